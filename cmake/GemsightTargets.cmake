@@ -1,0 +1,42 @@
+# Helpers that give every Gemsight target the same standard, warnings and include root.
+
+function(gemsight_target_defaults target)
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    if(GEMSIGHT_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# gemsight_add_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Creates the static library gemsight_<name>; headers are included as "<folder>/<file>.hpp".
+function(gemsight_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    add_library(gemsight_${name} STATIC ${ARG_SOURCES})
+    add_library(gemsight::${name} ALIAS gemsight_${name})
+    target_include_directories(gemsight_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(gemsight_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    gemsight_target_defaults(gemsight_${name})
+endfunction()
+
+# gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ...)
+# One GoogleTest executable; every test in it becomes a CTest test with the label.
+function(gemsight_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        GEMSIGHT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        GEMSIGHT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gemsight_target_defaults(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,49 @@
+// The system's own error types; each builds its user-facing message when it is created.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gemsight::core {
+
+class GemsightError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ConfigVersionMismatchError : public GemsightError {
+public:
+    ConfigVersionMismatchError(int expected, int got);
+    [[nodiscard]] int expected() const { return expected_; }
+    [[nodiscard]] int got() const { return got_; }
+
+private:
+    int expected_;
+    int got_;
+};
+
+class WindowNotFoundError : public GemsightError {
+public:
+    explicit WindowNotFoundError(std::vector<std::string> window_titles, const std::string& msg = {});
+    [[nodiscard]] const std::vector<std::string>& window_titles() const { return window_titles_; }
+
+private:
+    std::vector<std::string> window_titles_;
+};
+
+class WindowNotActiveError : public GemsightError {
+public:
+    explicit WindowNotActiveError(std::vector<std::string> window_titles, const std::string& msg = {});
+    [[nodiscard]] const std::vector<std::string>& window_titles() const { return window_titles_; }
+
+private:
+    std::vector<std::string> window_titles_;
+};
+
+class UnsupportedResolutionError : public GemsightError {
+public:
+    using GemsightError::GemsightError;
+};
+
+} // namespace gemsight::core

@@ -1,0 +1,2 @@
+# Libraries the gemsight-tool commands link; add one line per library a new command needs.
+target_link_libraries(gemsight-tool PRIVATE gemsight::core gemsight::logging)
