@@ -1,0 +1,91 @@
+// The operating-system seam of the window layer: top-level windows, screen capture and mouse input.
+#pragma once
+
+#include "core/point.hpp"
+#include "platform/clock.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gemsight::platform {
+
+// A native top-level window handle; 0 means "no window".
+using WindowHandle = std::uint64_t;
+
+// A failed operating-system call (for example on a window that has closed); carries the system's text.
+class PlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One top-level window as the enumeration delivers it.
+struct WindowInfo {
+    WindowHandle handle = 0;
+    std::string title;
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+// (left, top, right, bottom) of a client area in client coordinates; left and top are normally 0.
+struct ClientRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    friend bool operator==(const ClientRect&, const ClientRect&) = default;
+};
+
+// Raw pixels of a screen rectangle laid out like a device-dependent bitmap: `height` rows, each
+// width * bytes_per_pixel bytes padded to a multiple of four, pixels in B, G, R(, X) byte order.
+struct ScreenBitmap {
+    int width = 0;
+    int height = 0;
+    int bits_per_pixel = 24;
+    std::vector<std::uint8_t> bits;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // All top-level windows with their titles, in the system's enumeration order.
+    [[nodiscard]] virtual std::vector<WindowInfo> list_windows() = 0;
+    // The handle of a top-level window whose title is exactly `title`, or 0.
+    [[nodiscard]] virtual WindowHandle find_window(const std::string& title) = 0;
+    // Every top-level handle, in enumeration order, and the text of one window.
+    [[nodiscard]] virtual std::vector<WindowHandle> enum_windows() = 0;
+    [[nodiscard]] virtual std::string get_window_text(WindowHandle window) = 0;
+    // Whether the handle still names an existing window; never throws.
+    [[nodiscard]] virtual bool is_window(WindowHandle window) = 0;
+
+    [[nodiscard]] virtual bool is_foreground(WindowHandle window) = 0;
+    [[nodiscard]] virtual bool is_minimized(WindowHandle window) = 0;
+    [[nodiscard]] virtual bool is_maximized(WindowHandle window) = 0;
+    [[nodiscard]] virtual bool is_visible(WindowHandle window) = 0;
+    // Back to normal size from minimised or maximised.
+    virtual void restore(WindowHandle window) = 0;
+    virtual void show(WindowHandle window) = 0;
+    virtual void set_foreground(WindowHandle window) = 0;
+
+    [[nodiscard]] virtual ClientRect get_client_rect(WindowHandle window) = 0;
+    [[nodiscard]] virtual core::Point client_to_screen(WindowHandle window, core::Point client_point) = 0;
+
+    // The pixels on screen inside `screen_region` (whatever covers the window is captured too).
+    // The region is non-empty; parts off the screen read as black.
+    [[nodiscard]] virtual ScreenBitmap capture_screen(const core::Region& screen_region) = 0;
+
+    // Synthesised left-button input at screen coordinates.
+    virtual void move_pointer(core::Point screen_point) = 0;
+    virtual void left_press() = 0;
+    virtual void left_release() = 0;
+    // Moves the pointer to the point and clicks there.
+    virtual void left_click(core::Point screen_point) = 0;
+
+    // The clock every wait of the window layer goes through.
+    [[nodiscard]] virtual Clock& clock() = 0;
+};
+
+} // namespace gemsight::platform
