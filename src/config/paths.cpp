@@ -1,0 +1,72 @@
+// Where Gemsight finds its own files and writes the user's: the root and resource directories.
+#include "config/paths.hpp"
+
+#include <system_error>
+
+namespace gemsight::config {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_resources(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "resources", ec);
+}
+
+AppDirectories directories_at(const fs::path& root) {
+    return {root, root / "resources"};
+}
+
+const AppDirectories& app_directories() {
+    static const AppDirectories directories = [] {
+#ifdef GEMSIGHT_SOURCE_TREE_ROOT
+        const std::optional<fs::path> source_root = fs::path(GEMSIGHT_SOURCE_TREE_ROOT);
+#else
+        const std::optional<fs::path> source_root;
+#endif
+        return resolve_directories(executable_path(), source_root);
+    }();
+    return directories;
+}
+
+} // namespace
+
+AppDirectories resolve_directories(const fs::path& executable,
+                                   const std::optional<fs::path>& source_tree_root) {
+    const fs::path exe_dir = fs::absolute(executable).parent_path().lexically_normal();
+    if (has_resources(exe_dir)) {
+        return directories_at(exe_dir);
+    }
+    if (source_tree_root && has_resources(*source_tree_root)) {
+        return directories_at(fs::absolute(*source_tree_root).lexically_normal());
+    }
+    return directories_at(exe_dir);
+}
+
+fs::path executable_path() {
+    std::error_code ec;
+    fs::path path = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        // Without procfs the working directory is the best guess left.
+        return fs::current_path() / "gemsight";
+    }
+    return path;
+}
+
+const fs::path& get_root_dir() {
+    return app_directories().root;
+}
+const fs::path& get_resource_dir() {
+    return app_directories().resources;
+}
+fs::path get_config_path() {
+    return get_root_dir() / "config.json";
+}
+fs::path get_logs_dir() {
+    return get_root_dir() / "logs";
+}
+fs::path get_screenshots_dir() {
+    return get_root_dir() / "screenshots";
+}
+
+} // namespace gemsight::config
