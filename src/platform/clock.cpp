@@ -12,7 +12,9 @@ void Clock::sleep_seconds(double seconds) {
     sleep_for(std::chrono::duration_cast<duration>(std::chrono::duration<double>(seconds)));
 }
 
-Clock::time_point SystemClock::now() { return std::chrono::steady_clock::now(); }
+Clock::time_point SystemClock::now() {
+    return std::chrono::steady_clock::now();
+}
 
 void SystemClock::sleep_for(duration how_long) {
     if (how_long > duration::zero()) {

@@ -24,9 +24,9 @@ const char* to_string(MouseEventKind kind);
 // One synthesised mouse event as the desktop delivered it.
 struct MouseEvent {
     MouseEventKind kind = MouseEventKind::move;
-    core::Point screen;      // pointer position on the screen
-    WindowHandle target = 0; // window that received it; 0 when it fell on the bare desktop
-    core::Point client;      // pointer position relative to the target's client area
+    core::Point screen;            // pointer position on the screen
+    WindowHandle target = 0;       // window that received it; 0 when it fell on the bare desktop
+    core::Point client;            // pointer position relative to the target's client area
     bool left_button_down = false; // button state after the event
 
     friend bool operator==(const MouseEvent&, const MouseEvent&) = default;

@@ -1,0 +1,114 @@
+// Cached window lookup and forwarding to the window utilities.
+#include "window/window_manager.hpp"
+
+#include "core/errors.hpp"
+#include "logging/logger.hpp"
+
+#include <stdexcept>
+
+namespace gemsight::window {
+
+WindowManager::WindowManager(std::shared_ptr<platform::Desktop> desktop,
+                             std::vector<std::string> supported_titles)
+    : desktop_(std::move(desktop)), supported_titles_(std::move(supported_titles)) {
+    if (!desktop_) {
+        throw std::invalid_argument("WindowManager needs a desktop");
+    }
+}
+
+std::optional<WindowObject> WindowManager::get_window() {
+    const std::lock_guard lock(mutex_);
+    // A window that has closed since it was cached is forgotten, so a restarted game is found again.
+    if (cached_window_ && cached_window_->handle != 0 && !desktop_->is_window(cached_window_->handle)) {
+        logging::logger().debug("[WindowManager] Cached window {} is gone", to_string(*cached_window_));
+        cached_window_.reset();
+    }
+    if (!cached_window_) {
+        cached_window_ = get_support_window(*desktop_, supported_titles_);
+        if (cached_window_) {
+            logging::logger().debug("[WindowManager] Found window {}", to_string(*cached_window_));
+        }
+    }
+    return cached_window_;
+}
+
+WindowObject WindowManager::require_window() {
+    auto window = get_window();
+    if (!window) {
+        throw core::WindowNotFoundError(supported_titles_);
+    }
+    return *window;
+}
+
+bool WindowManager::target_exists() {
+    return get_window().has_value();
+}
+
+bool WindowManager::target_is_active() {
+    const auto window = get_window();
+    return window && desktop_->is_foreground(detail::get_window_hwnd(*desktop_, *window));
+}
+
+bool WindowManager::restore() {
+    const auto window = get_window();
+    if (!window) {
+        return false;
+    }
+    const platform::WindowHandle handle = detail::get_window_hwnd(*desktop_, *window);
+    if (!desktop_->is_minimized(handle) && !desktop_->is_maximized(handle)) {
+        return false;
+    }
+    desktop_->restore(handle);
+    return true;
+}
+
+bool WindowManager::show() {
+    const auto window = get_window();
+    if (!window) {
+        return false;
+    }
+    const platform::WindowHandle handle = detail::get_window_hwnd(*desktop_, *window);
+    if (desktop_->is_visible(handle)) {
+        return false;
+    }
+    desktop_->show(handle);
+    return true;
+}
+
+bool WindowManager::activate() {
+    const auto window = get_window();
+    if (!window) {
+        return false;
+    }
+    const platform::WindowHandle handle = detail::get_window_hwnd(*desktop_, *window);
+    if (desktop_->is_foreground(handle)) {
+        return false;
+    }
+    desktop_->set_foreground(handle);
+    return true;
+}
+
+core::Size WindowManager::get_client_size() {
+    return window::get_client_size(*desktop_, require_window());
+}
+
+cv::Mat WindowManager::screenshot(const std::optional<core::Region>& relative_region) {
+    return screenshot_window(*desktop_, require_window(), relative_region);
+}
+
+void WindowManager::click(int relative_x, int relative_y) {
+    click_on_window(*desktop_, require_window(), relative_x, relative_y);
+}
+
+core::DragResult WindowManager::progressive_drag(int start_x, int start_y, int end_x, int end_y, int step,
+                                                 double max_drag, const core::DragStepCallback& on_step) {
+    return progressive_drag_on_window(*desktop_, require_window(), start_x, start_y, end_x, end_y, step,
+                                      max_drag, on_step);
+}
+
+void WindowManager::clear() {
+    const std::lock_guard lock(mutex_);
+    cached_window_.reset();
+}
+
+} // namespace gemsight::window
