@@ -11,7 +11,9 @@
 namespace gemsight::logging {
 
 // A destination for records. write() is called with one whole record at a time, never
-// concurrently for the same sink; a sink that fails to write must swallow its own errors.
+// concurrently for the same sink; a sink that fails to write should swallow its own errors (an
+// exception it lets out is dropped). A record that a sink logs from inside its own write() is not
+// fed back to that sink.
 class Sink {
 public:
     virtual ~Sink() = default;
@@ -22,8 +24,11 @@ using SinkId = int;
 
 class LogCore {
 public:
+    LogCore();
+
     SinkId add_sink(std::shared_ptr<Sink> sink, LogLevel threshold);
-    // Returns false when no sink has this id.
+    // Returns false when no sink has this id. Once it returns, the sink receives no more records:
+    // a write already under way on another thread is waited for.
     bool remove_sink(SinkId id);
     void remove_all_sinks();
 
@@ -31,22 +36,33 @@ public:
     void dispatch(const LogRecord& record);
 
 private:
+    struct SinkState {
+        std::mutex write_mutex;
+        bool removed = false; // guarded by write_mutex
+    };
     struct Entry {
         SinkId id;
         std::shared_ptr<Sink> sink;
         LogLevel threshold;
-        std::shared_ptr<std::mutex> write_mutex;
+        std::shared_ptr<SinkState> state;
     };
+    using EntryList = std::vector<Entry>;
 
+    // Replaced, never changed in place, so dispatch can hold a snapshot without the lock.
+    std::shared_ptr<const EntryList> entries_;
     mutable std::mutex registry_mutex_;
-    std::vector<Entry> entries_;
     SinkId next_id_ = 1;
-    std::atomic<int> lowest_threshold_{static_cast<int>(LogLevel::CRITICAL) + 1};
+    std::atomic<int> lowest_threshold_;
 
-    void recompute_lowest_threshold();
+    void publish(std::shared_ptr<const EntryList> entries);
+    static void retire(const std::vector<Entry>& removed);
 };
 
-// The process-wide core shared by every Logger copy.
+// The process-wide core shared by every Logger copy. It starts with a default sink (stderr at INFO,
+// console format) so records logged before set-up are not lost; set-up removes it.
 [[nodiscard]] LogCore& log_core();
+
+// Removes the process-wide core's default sink; false when it was already removed.
+bool remove_default_sink();
 
 } // namespace gemsight::logging

@@ -30,8 +30,9 @@ class LogCore;
 
 // Options that apply to one logging call.
 struct LogOptions {
-    bool colors = false;                    // the message is markup
-    bool lazy = false;                      // arguments are producers, run only when a sink takes the record
+    bool colors = false; // the message is markup
+    bool lazy = false;   // arguments are producers, run only when a sink takes the record; a callable
+                         // argument is taken as a producer even without this flag
     std::exception_ptr exception;           // attach this exception
     std::optional<SourceLocation> location; // report this source location instead of the caller's
 };
@@ -119,15 +120,16 @@ private:
             return std::forward<Arg>(arg);
         }
     }
+    // Producers (callables taking no arguments) are run here, after will_emit() has said that some
+    // sink takes the record; both branches of a runtime flag would otherwise have to format them.
     template <typename... Args> std::string format_message(std::string_view fmt_text, Args&&... args) const {
         try {
-            if (options_.lazy) {
-                return fmt::vformat(fmt_text,
-                                    fmt::make_format_args(as_lvalue(resolve(std::forward<Args>(args)))...));
-            }
-            return fmt::vformat(fmt_text, fmt::make_format_args(args...));
+            return fmt::vformat(fmt_text,
+                                fmt::make_format_args(as_lvalue(resolve(std::forward<Args>(args)))...));
         } catch (const std::exception& e) {
             return std::string(fmt_text) + " <format error: " + e.what() + ">";
+        } catch (...) {
+            return std::string(fmt_text) + " <format error: unknown error>";
         }
     }
     template <typename T> static const T& as_lvalue(const T&& value) { return value; }
