@@ -13,6 +13,9 @@
 namespace gemsight::logging {
 
 void FormattingSink::write(const LogRecord& record) {
+    if (!accepts(record)) {
+        return;
+    }
     write_text(format_record(record, format_, colors_));
 }
 

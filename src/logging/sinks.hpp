@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool colors() const { return colors_; }
 
 protected:
+    // Records this sink keeps; the others are dropped before they are formatted.
+    [[nodiscard]] virtual bool accepts(const LogRecord& /*record*/) const { return true; }
     // Receives one whole formatted record, line break and exception text included.
     virtual void write_text(const std::string& text) = 0;
 
