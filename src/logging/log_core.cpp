@@ -123,7 +123,9 @@ std::atomic<SinkId> g_default_sink{0};
 } // namespace
 
 LogCore& log_core() {
-    static LogCore core;
+    // Never destroyed: a thread that logs while the process exits must not find the core gone.
+    // Sinks flush every record, so nothing is lost by skipping their destructors.
+    static LogCore& core = *new LogCore;
     static const bool default_installed = [] {
         if (process_has_stderr()) {
             g_default_sink =

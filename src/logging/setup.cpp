@@ -6,6 +6,7 @@
 #include "logging/sinks.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <exception>
 #include <mutex>
@@ -20,6 +21,18 @@ bool stream_is_open(std::FILE* stream) {
     }
     const int fd = fileno(stream);
     return fd >= 0 && fcntl(fd, F_GETFD) != -1;
+}
+
+// Writing to a console pipe whose reader has gone raises SIGPIPE, which would end the process; with
+// the signal ignored the write just fails and the console sink drops the record.
+void ignore_broken_pipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
 }
 
 std::mutex g_setup_mutex;
@@ -42,6 +55,7 @@ LoggingSetup setup_logging(LogLevel console_level, const std::filesystem::path& 
         }
 
         if (stream_is_open(options.console_stream)) {
+            ignore_broken_pipes();
             const bool colors = options.console_colors.value_or(stream_is_terminal(options.console_stream));
             setup.console_sink = core.add_sink(
                 std::make_shared<StreamSink>(options.console_stream, std::string(CONSOLE_LOG_FORMAT), colors),

@@ -3,6 +3,7 @@
 #include "logging/logger.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -145,6 +146,21 @@ TEST_F(SetupLoggingTest, UnopenableLogFileIsReportedAndLoggingGoesOn) {
               std::string::npos)
         << console;
     EXPECT_NE(console.find("[INFO] still logging\n"), std::string::npos);
+}
+
+TEST_F(SetupLoggingTest, ConsoleWhoseReaderHasGoneDoesNotEndTheProcess) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* pipe_console = fdopen(fds[1], "w");
+    ASSERT_NE(pipe_console, nullptr);
+    close(fds[0]);
+    const auto setup = run_setup(LogLevel::INFO, pipe_console);
+    ASSERT_TRUE(setup.console_sink);
+    logger().info("nobody reads the console");
+    logger().warning("still here");
+    EXPECT_NE(read_all(setup.log_file).find("[WARNING] still here\n"), std::string::npos);
+    log_core().remove_sink(*setup.console_sink);
+    std::fclose(pipe_console);
 }
 
 } // namespace
