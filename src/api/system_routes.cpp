@@ -1,0 +1,75 @@
+// The system endpoints and the desktop folder opener they use by default.
+#include "api/system_routes.hpp"
+
+#include "logging/logger.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ; // NOLINT: POSIX declares it nowhere else
+
+namespace gemsight::api {
+
+server::Router make_system_routes(SystemRouteDeps deps) {
+    server::Router routes;
+    routes.get("/version", [version = deps.version](const server::Request&) {
+        const std::optional<std::string> text = version ? version() : std::nullopt;
+        return text ? server::Response::json(*text) : server::Response::null_json();
+    });
+    // Exiting waits for a running task to stop, so it must not hold the I/O thread.
+    routes.post("/exit",
+                [exit_application = deps.exit_application](const server::Request&) {
+                    if (exit_application) {
+                        exit_application();
+                    }
+                    return server::Response::null_json();
+                },
+                {.execution = server::Execution::worker_pool});
+    routes.post("/open_logs_folder",
+                [logs_dir = deps.logs_dir, open_folder = deps.open_folder](const server::Request&) {
+                    const auto& log = logging::logger();
+                    try {
+                        const std::filesystem::path path = logs_dir();
+                        open_folder(path);
+                        log.info("已打开日志目录：{}", path.string());
+                    } catch (const std::exception& e) {
+                        log.exception("打开日志目录时出错：{}", e.what());
+                        throw;
+                    } catch (...) {
+                        log.exception("打开日志目录时出错：{}", "unknown error");
+                        throw;
+                    }
+                    return server::Response::null_json();
+                });
+    return routes;
+}
+
+void open_folder_in_file_manager(const std::filesystem::path& directory) {
+#ifdef __APPLE__
+    const std::string program = "open";
+#else
+    const std::string program = "xdg-open";
+#endif
+    const std::string argument = directory.string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    const int result = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) {
+        throw std::system_error(result, std::generic_category(), "cannot start " + program);
+    }
+    // Not waited for by the caller; a reaper thread collects the exit status so no zombie is left.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace gemsight::api

@@ -1,0 +1,31 @@
+// The system endpoints: version, exit and opening the logs folder.
+#pragma once
+
+#include "server/router.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace gemsight::api {
+
+struct SystemRouteDeps {
+    // The version text, or nothing when the build carries none.
+    std::function<std::optional<std::string>()> version;
+    // Runs the exit flow; may wait for a running task, so it runs off the I/O thread.
+    std::function<void()> exit_application;
+    // The logs directory.
+    std::function<std::filesystem::path()> logs_dir;
+    // Shows a directory in the system's file manager without waiting; throws on failure.
+    std::function<void(const std::filesystem::path&)> open_folder;
+};
+
+// GET /version, POST /exit, POST /open_logs_folder, relative to where the group is included ("/api").
+[[nodiscard]] server::Router make_system_routes(SystemRouteDeps deps);
+
+// Starts the desktop's folder opener (xdg-open, or `open` on macOS) with `directory` as its one argument,
+// without a shell and without waiting for it; throws std::system_error when it cannot be started.
+void open_folder_in_file_manager(const std::filesystem::path& directory);
+
+} // namespace gemsight::api

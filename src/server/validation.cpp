@@ -1,0 +1,221 @@
+// Body validation: problems follow the {"loc", "msg", "type"} shape the front end shows.
+#include "server/validation.hpp"
+
+#include "server/http_error.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace gemsight::server {
+
+namespace {
+
+std::string quoted_choices(const std::vector<std::string>& choices) {
+    std::string text;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == choices.size() ? " or " : ", ";
+        }
+        text += "'" + choices[i] + "'";
+    }
+    return text;
+}
+
+bool integral_number(const nlohmann::json& field, long long& out) {
+    if (field.is_number_integer()) {
+        if (field.is_number_unsigned() &&
+            field.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+            return false;
+        }
+        out = field.get<long long>();
+        return true;
+    }
+    if (field.is_number_float()) {
+        const double value = field.get<double>();
+        if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.0e18) {
+            out = static_cast<long long>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+nlohmann::json parse_json_body(const Request& request) {
+    try {
+        return nlohmann::json::parse(request.body);
+    } catch (const nlohmann::json::parse_error& e) {
+        ValidationProblems problems;
+        problems.add(nlohmann::json::array({"body", static_cast<std::int64_t>(e.byte == 0 ? 0 : e.byte - 1)}),
+                     "JSON decode error", "json_invalid", nullptr, nlohmann::json{{"error", e.what()}});
+        problems.raise_if_any();
+    }
+    return nullptr; // unreachable
+}
+
+void ValidationProblems::add(nlohmann::json loc, std::string msg, std::string type,
+                             const nlohmann::json* input, nlohmann::json ctx) {
+    nlohmann::json problem{{"type", std::move(type)}, {"loc", std::move(loc)}, {"msg", std::move(msg)}};
+    if (input != nullptr) {
+        problem["input"] = *input;
+    }
+    if (!ctx.is_null()) {
+        problem["ctx"] = std::move(ctx);
+    }
+    problems_.push_back(std::move(problem));
+}
+
+void ValidationProblems::raise_if_any() const {
+    if (!problems_.empty()) {
+        throw RequestValidationError(problems_);
+    }
+}
+
+ObjectReader::ObjectReader(const nlohmann::json& value, ValidationProblems& problems, nlohmann::json loc)
+    : problems_(&problems), loc_(std::move(loc)) {
+    if (value.is_object()) {
+        object_ = &value;
+    } else {
+        problems.add(loc_, "Input should be a valid dictionary or object to extract fields from",
+                     "model_attributes_type", &value);
+    }
+}
+
+bool ObjectReader::has(std::string_view key) const {
+    return find(key) != nullptr;
+}
+
+const nlohmann::json* ObjectReader::find(std::string_view key) const {
+    if (object_ == nullptr) {
+        return nullptr;
+    }
+    auto it = object_->find(std::string(key));
+    return it == object_->end() ? nullptr : &*it;
+}
+
+nlohmann::json ObjectReader::loc_of(std::string_view key) const {
+    nlohmann::json loc = loc_;
+    loc.push_back(std::string(key));
+    return loc;
+}
+
+void ObjectReader::report_missing(std::string_view key) {
+    // A body that is not an object was reported once already; its fields are not listed again.
+    if (object_ == nullptr) {
+        return;
+    }
+    problems_->add(loc_of(key), "Field required", "missing", object_);
+}
+
+void ObjectReader::report_type(const nlohmann::json& field, std::string_view key, std::string_view type) {
+    if (type == "bool") {
+        problems_->add(loc_of(key), "Input should be a valid boolean", "bool_type", &field);
+    } else if (type == "int") {
+        problems_->add(loc_of(key), "Input should be a valid integer", "int_type", &field);
+    } else if (type == "float") {
+        problems_->add(loc_of(key), "Input should be a valid number", "float_type", &field);
+    } else {
+        problems_->add(loc_of(key), "Input should be a valid string", "string_type", &field);
+    }
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, bool& out) {
+    if (!field.is_boolean()) {
+        return false;
+    }
+    out = field.get<bool>();
+    return true;
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, int& out) {
+    long long wide = 0;
+    if (!integral_number(field, wide) || wide < std::numeric_limits<int>::min() ||
+        wide > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(wide);
+    return true;
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, long& out) {
+    long long wide = 0;
+    if (!integral_number(field, wide) || wide < std::numeric_limits<long>::min() ||
+        wide > std::numeric_limits<long>::max()) {
+        return false;
+    }
+    out = static_cast<long>(wide);
+    return true;
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, long long& out) {
+    return integral_number(field, out);
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, double& out) {
+    if (!field.is_number()) {
+        return false;
+    }
+    out = field.get<double>();
+    return true;
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, std::string& out) {
+    if (!field.is_string()) {
+        return false;
+    }
+    out = field.get<std::string>();
+    return true;
+}
+
+bool ObjectReader::read_value(const nlohmann::json& field, nlohmann::json& out) {
+    out = field;
+    return true;
+}
+
+std::optional<std::string> ObjectReader::required_choice(std::string_view key,
+                                                         std::initializer_list<std::string_view> choices) {
+    const nlohmann::json* field = find(key);
+    if (field == nullptr) {
+        report_missing(key);
+        return std::nullopt;
+    }
+    return choice(key, std::vector<std::string>(choices.begin(), choices.end()), std::nullopt);
+}
+
+std::optional<std::string> ObjectReader::choice(std::string_view key, const std::vector<std::string>& choices,
+                                                const std::optional<std::string>& fallback) {
+    const nlohmann::json* field = find(key);
+    if (field == nullptr) {
+        if (!fallback) {
+            report_missing(key);
+        }
+        return fallback;
+    }
+    if (field->is_string()) {
+        const auto value = field->get<std::string>();
+        for (const auto& candidate : choices) {
+            if (candidate == value) {
+                return value;
+            }
+        }
+    }
+    const std::string expected = quoted_choices(choices);
+    problems_->add(loc_of(key), "Input should be " + expected, "enum", field,
+                   nlohmann::json{{"expected", expected}});
+    return std::nullopt;
+}
+
+ObjectReader ObjectReader::nested(std::string_view key) {
+    const nlohmann::json* field = find(key);
+    if (field == nullptr) {
+        report_missing(key);
+        static const nlohmann::json empty_object = nlohmann::json::object();
+        ObjectReader reader(empty_object, *problems_, loc_of(key));
+        reader.object_ = nullptr; // its fields are not reported as missing again
+        return reader;
+    }
+    return ObjectReader(*field, *problems_, loc_of(key));
+}
+
+} // namespace gemsight::server
