@@ -1,0 +1,52 @@
+// Assembly of the HTTP application: options from the configuration, the route trees and the mounts.
+#include "app/http_app.hpp"
+
+#include "config/paths.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace gemsight::app {
+
+server::ServerOptions server_options_for(const config::ServerConfig& config,
+                                         const std::filesystem::path& root_dir) {
+    server::ServerOptions options;
+    options.host = config.api_host;
+    options.port = static_cast<std::uint16_t>(config.api_port);
+    options.cors_origins = {fmt::format("http://localhost:{}", config.api_port), config.dev_url};
+    // A host the user configured is one the server serves, so its name is accepted too.
+    if (std::find(options.allowed_hosts.begin(), options.allowed_hosts.end(), config.api_host) ==
+        options.allowed_hosts.end()) {
+        options.allowed_hosts.push_back(config.api_host);
+    }
+    const std::filesystem::path resources = root_dir / "resources";
+    options.mounts = {
+        {"/api/data", resources / "data", server::MountKind::files},
+        {"/api/assets", resources / "assets", server::MountKind::files},
+        {"/api/images", resources / "images", server::MountKind::files},
+    };
+    return options;
+}
+
+server::Router build_routes(api::SystemRouteDeps system_deps) {
+    server::Router api_tree;
+    // The groups of /api in their order: settings (/config), tasks, screenshots, static data
+    // (/static), then the system group. Only the system group exists so far.
+    api_tree.include("", api::make_system_routes(std::move(system_deps)));
+
+    server::Router ws_tree;
+    // The log stream (/ws/logs) joins this tree.
+
+    server::Router routes;
+    routes.include("/api", api_tree);
+    routes.include("/ws", ws_tree);
+    return routes;
+}
+
+std::unique_ptr<server::HttpServer> get_server(const config::ServerConfig& config, server::Router routes) {
+    return std::make_unique<server::HttpServer>(server_options_for(config, config::get_root_dir()),
+                                                std::move(routes));
+}
+
+} // namespace gemsight::app

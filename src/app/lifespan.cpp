@@ -1,0 +1,53 @@
+// The server's lifespan: what runs on the server thread as it starts and as it stops.
+#include "app/lifespan.hpp"
+
+#include "app/welcome_banner.hpp"
+#include "config/paths.hpp"
+#include "logging/logger.hpp"
+#include "server/http_server.hpp"
+
+namespace gemsight::app {
+
+Scope enter_log_stream_scope(const config::ServerConfig& /*config*/) {
+    // Hook: the log broadcast service's scope goes here once it exists.
+    return Scope{};
+}
+
+void log_server_configuration(const config::ServerConfig& config) {
+    logging::logger().success("Server configuration: {}", config.describe());
+}
+
+void init_mount_frontend_build(server::HttpServer& server, const config::ServerConfig& config) {
+    if (config.dev_mode) {
+        return; // the UI comes from dev_url
+    }
+    const std::filesystem::path build_dir = config.dist_dir.empty()
+                                                ? config::get_resource_dir() / "webui_dist"
+                                                : std::filesystem::path(config.dist_dir);
+    (void)server.mount_frontend(build_dir); // logs the missing-build error itself
+}
+
+void init_load_user_setting() {
+    // Hook: default_user_setting_manager().load_user_setting() goes here once the settings store exists.
+}
+
+Scope bind_hotkeys(const config::ServerConfig& /*config*/) {
+    // Hook: the global hotkey binding's scope goes here once it exists.
+    return Scope{};
+}
+
+void Lifespan::startup(server::HttpServer& server) {
+    log_stream_scope_.emplace(enter_log_stream_scope(config_));
+    log_server_configuration(config_);
+    init_mount_frontend_build(server, config_);
+    init_load_user_setting();
+    log_welcome_message();
+    hotkey_scope_.emplace(bind_hotkeys(config_));
+}
+
+void Lifespan::shutdown() {
+    hotkey_scope_.reset();
+    log_stream_scope_.reset();
+}
+
+} // namespace gemsight::app
