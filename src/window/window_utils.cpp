@@ -1,11 +1,12 @@
 // Window lookup, client geometry, capture, click and progressive drag over the Desktop seam.
 #include "window/window_utils.hpp"
 
+#include <opencv2/imgproc.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,20 +82,15 @@ cv::Mat bitmap_to_bgr(const platform::ScreenBitmap& bitmap) {
         throw std::runtime_error(fmt::format("Screen bitmap of {}x{} holds only {} bytes", bitmap.width,
                                              bitmap.height, bitmap.bits.size()));
     }
-    cv::Mat image(bitmap.height, bitmap.width, CV_8UC3);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = bitmap.bits.data() + row_bytes * y;
-        auto* dst = image.ptr<std::uint8_t>(static_cast<int>(y));
-        if (bytes_per_pixel == 3) {
-            std::memcpy(dst, src, width * 3);
-        } else {
-            // Keep B, G, R and drop the fourth byte of each pixel.
-            for (std::size_t x = 0; x < width; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-            }
-        }
+    // The bitmap is wrapped in place (rows keep their padding) and converted into a fresh buffer.
+    auto* bits = const_cast<std::uint8_t*>(bitmap.bits.data());
+    cv::Mat image;
+    if (bytes_per_pixel == 3) {
+        image = cv::Mat(bitmap.height, bitmap.width, CV_8UC3, bits, row_bytes).clone();
+    } else {
+        // Keep B, G, R and drop the fourth byte of each pixel.
+        cv::cvtColor(cv::Mat(bitmap.height, bitmap.width, CV_8UC4, bits, row_bytes), image,
+                     cv::COLOR_BGRA2BGR);
     }
     return image;
 }
