@@ -1,0 +1,162 @@
+// Labels a screen region by normalised correlation against a fixed set of grey template images.
+#pragma once
+
+#include "imaging/image_utils.hpp"
+#include "logging/logger.hpp"
+#include "recognition/label_text.hpp"
+
+#include <fmt/format.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gemsight::recognition {
+
+// An image-to-image step; an empty function is the identity.
+using ImageTransform = std::function<cv::Mat(const cv::Mat&)>;
+
+template <typename LabelT> struct TemplateDescriptor {
+    std::filesystem::path path;
+    LabelT label;
+};
+
+template <typename LabelT> struct RecognitionProfile {
+    std::vector<TemplateDescriptor<LabelT>> templates;
+    double high_threshold = 0.75; // at or above: accepted silently
+    double low_threshold = 0.5;   // at or above: accepted with a warning
+    ImageTransform preprocess_roi;
+    ImageTransform preprocess_template;
+};
+
+// (label or absent, best correlation score).
+template <typename LabelT> using Recognition = std::pair<std::optional<LabelT>, double>;
+
+template <typename LabelT> [[nodiscard]] std::string describe(const RecognitionProfile<LabelT>& profile) {
+    std::string templates;
+    for (const auto& descriptor : profile.templates) {
+        if (!templates.empty()) {
+            templates += ", ";
+        }
+        templates += fmt::format("TemplateDescriptor(path={}, label={})", descriptor.path.string(),
+                                 label_text(descriptor.label));
+    }
+    return fmt::format("RecognitionProfile(templates=[{}], high_threshold={}, low_threshold={}, "
+                       "preprocess_roi={}, preprocess_template={})",
+                       templates, profile.high_threshold, profile.low_threshold,
+                       profile.preprocess_roi ? "custom" : "identity",
+                       profile.preprocess_template ? "custom" : "identity");
+}
+
+template <typename LabelT> class TemplateRecognizer {
+public:
+    using Label = LabelT;
+
+    TemplateRecognizer(std::string name, RecognitionProfile<LabelT> profile)
+        : name_(std::move(name)), profile_(std::move(profile)) {
+        logging::logger()
+            .opt({.lazy = true})
+            .debug(
+                "Created {} with profile: {}", [this] { return text(); },
+                [this] { return describe(profile_); });
+    }
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] const RecognitionProfile<LabelT>& profile() const { return profile_; }
+    // "[{name}]", the prefix of every log line this recognizer writes.
+    [[nodiscard]] std::string text() const { return "[" + name_ + "]"; }
+
+    // Loaded grey templates per label, labels in first-added order.
+    [[nodiscard]] const std::vector<std::pair<LabelT, std::vector<cv::Mat>>>& templates() const {
+        return templates_;
+    }
+
+    // A template that cannot be loaded is logged and skipped; loading as a whole never fails.
+    void load_templates() {
+        const auto& log = logging::logger();
+        log.debug("{} 正在加载 {} 个模板...", text(), profile_.templates.size());
+        for (const auto& descriptor : profile_.templates) {
+            try {
+                cv::Mat image = imaging::load_image(descriptor.path, cv::IMREAD_GRAYSCALE);
+                if (profile_.preprocess_template) {
+                    image = profile_.preprocess_template(image);
+                }
+                list_for(descriptor.label).push_back(std::move(image));
+            } catch (const std::exception& e) {
+                log.error("{} 加载模板图像失败 {}: {}", text(), descriptor.path.string(), e.what());
+            }
+        }
+    }
+
+    [[nodiscard]] Recognition<LabelT> recognize_roi(const cv::Mat& roi_image) const {
+        if (templates_.empty()) {
+            return {std::nullopt, 0.0};
+        }
+        const auto& log = logging::logger();
+        cv::Mat roi = profile_.preprocess_roi ? profile_.preprocess_roi(roi_image) : roi_image;
+        if (roi.channels() > 1) {
+            cv::Mat grey;
+            cv::cvtColor(roi, grey, cv::COLOR_BGR2GRAY);
+            roi = grey;
+        }
+
+        double best_score = -1.0;
+        const LabelT* best_label = nullptr;
+        cv::Mat result;
+        for (const auto& [label, images] : templates_) {
+            for (const auto& templ : images) {
+                if (templ.rows > roi.rows || templ.cols > roi.cols) {
+                    log.warning("{} 标签 '{}' 的 ROI 图像小于模板: ROI 尺寸=({}, {}), 模板尺寸=({}, {})",
+                                text(), label_text(label), roi.cols, roi.rows, templ.cols, templ.rows);
+                    continue;
+                }
+                cv::matchTemplate(roi, templ, result, cv::TM_CCOEFF_NORMED);
+                double max_value = 0.0;
+                cv::minMaxLoc(result, nullptr, &max_value);
+                if (max_value > best_score) {
+                    best_score = max_value;
+                    best_label = &label;
+                }
+            }
+        }
+
+        const auto best_text = best_label ? label_text(*best_label) : NO_LABEL_TEXT;
+        if (best_score >= profile_.high_threshold) {
+            return {*best_label, best_score};
+        }
+        if (best_score >= profile_.low_threshold) {
+            log.warning("{} 匹配分数较低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
+            return {*best_label, best_score};
+        }
+        log.warning("{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
+        return {std::nullopt, best_score};
+    }
+
+    [[nodiscard]] std::pair<LabelT, double> recognize_roi_fallback(const cv::Mat& roi_image,
+                                                                   const LabelT& fallback_label) const {
+        auto [label, score] = recognize_roi(roi_image);
+        return {label ? std::move(*label) : fallback_label, score};
+    }
+
+private:
+    std::vector<cv::Mat>& list_for(const LabelT& label) {
+        for (auto& [existing, images] : templates_) {
+            if (existing == label) {
+                return images;
+            }
+        }
+        return templates_.emplace_back(label, std::vector<cv::Mat>{}).second;
+    }
+
+    std::string name_;
+    RecognitionProfile<LabelT> profile_;
+    std::vector<std::pair<LabelT, std::vector<cv::Mat>>> templates_;
+};
+
+} // namespace gemsight::recognition
