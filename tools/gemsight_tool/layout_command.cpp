@@ -27,6 +27,17 @@ std::optional<int> parse_int(const std::string& text) {
     return value;
 }
 
+// One member per line, each value compact: easy to read and to diff between sizes.
+void print_json(const nlohmann::ordered_json& object) {
+    std::cout << "{\n";
+    std::size_t index = 0;
+    for (const auto& [key, value] : object.items()) {
+        std::cout << "  " << nlohmann::json(key).dump() << ": " << value.dump()
+                  << (++index < object.size() ? ",\n" : "\n");
+    }
+    std::cout << "}\n";
+}
+
 int run_layout(const std::vector<std::string>& args) {
     const bool shape_ok = args.size() == 3 && (args[0] == "--logical" || args[0] == "--physical");
     const auto width = shape_ok ? parse_int(args[1]) : std::nullopt;
@@ -37,14 +48,14 @@ int run_layout(const std::vector<std::string>& args) {
     }
     try {
         if (args[0] == "--logical") {
-            std::cout << layout::to_json(*layout::build_resolution_profile(*width, *height)).dump(2) << "\n";
+            print_json(layout::to_json(*layout::build_resolution_profile(*width, *height)));
             return 0;
         }
         const layout::LogicalSize logical = layout::compute_logical_size(*width, *height);
         auto json = layout::to_json(*layout::build_resolution_profile(logical.width, logical.height));
         json["logical"] = {logical.width, logical.height};
         json["scale"] = logical.scale_factor;
-        std::cout << json.dump(2) << "\n";
+        print_json(json);
         return 0;
     } catch (const std::invalid_argument& e) {
         std::cerr << "gemsight-tool layout: " << e.what() << "\n";

@@ -1,36 +1,14 @@
-#include "gemsight_tool/command.hpp"
+#include "tool_runner.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <iostream>
-#include <sstream>
-
-// The tool's command table, as main.cpp defines it; the layout command registers itself into it.
-namespace gemsight::tool {
-std::map<std::string, Command>& command_registry() {
-    static std::map<std::string, Command> registry;
-    return registry;
-}
-} // namespace gemsight::tool
-
 namespace {
 
-struct CommandOutput {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
+using gemsight::tool::testing::run_command;
 
-CommandOutput run_layout(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    auto* old_out = std::cout.rdbuf(out.rdbuf());
-    auto* old_err = std::cerr.rdbuf(err.rdbuf());
-    const int code = gemsight::tool::command_registry().at("layout").run(args);
-    std::cout.rdbuf(old_out);
-    std::cerr.rdbuf(old_err);
-    return {code, out.str(), err.str()};
+auto run_layout(const std::vector<std::string>& args) {
+    return run_command("layout", args);
 }
 
 TEST(LayoutCommandTest, PhysicalSizePrintsLogicalLayoutWithScale) {
