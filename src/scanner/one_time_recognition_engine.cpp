@@ -1,0 +1,52 @@
+// The one-shot recognition: bring the game forward if needed, then one capture and one verdict.
+#include "scanner/one_time_recognition_engine.hpp"
+
+#include "logging/logger.hpp"
+#include "scanner/recognition_pass.hpp"
+
+#include <stdexcept>
+
+namespace gemsight::scanner {
+namespace {
+
+constexpr double FOREGROUND_WAIT_SECONDS = 0.3;
+
+} // namespace
+
+OneTimeRecognitionEngine::OneTimeRecognitionEngine(
+    ScannerContext ctx, std::shared_ptr<core::ImageSource> image_source,
+    std::shared_ptr<core::WindowActions> window_actions,
+    std::shared_ptr<settings::UserSettingManager> user_setting_manager,
+    std::shared_ptr<const layout::ResolutionProfile> profile)
+    : ctx_(std::move(ctx)), image_source_(std::move(image_source)),
+      window_actions_(std::move(window_actions)), user_setting_manager_(std::move(user_setting_manager)),
+      profile_(std::move(profile)) {
+    if (!image_source_ || !window_actions_ || !user_setting_manager_ || !profile_) {
+        throw std::invalid_argument("OneTimeRecognitionEngine needs an image source, window actions, a "
+                                    "settings manager and a profile");
+    }
+}
+
+void OneTimeRecognitionEngine::execute(core::StopEvent& stop_event) {
+    const auto& log = logging::logger();
+    if (!window_actions_->target_exists()) {
+        log.info("未找到Norvane窗口，停止单次识别。");
+        return;
+    }
+    if (!window_actions_->target_is_active()) {
+        log.debug("Norvane窗口不在前台，尝试切换到前台以进行识别基质操作。");
+        if (window_actions_->activate()) {
+            window_actions_->wait(FOREGROUND_WAIT_SECONDS);
+        }
+        if (window_actions_->show()) {
+            window_actions_->wait(FOREGROUND_WAIT_SECONDS);
+        }
+    }
+    if (stop_event.is_set()) {
+        return;
+    }
+    const settings::UserSetting user_setting = user_setting_manager_->get_user_setting();
+    recognize_once(*image_source_, ctx_, user_setting, *profile_);
+}
+
+} // namespace gemsight::scanner

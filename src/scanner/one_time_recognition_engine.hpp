@@ -1,0 +1,30 @@
+// Recognises and judges the essence that is selected right now, without clicking anything.
+#pragma once
+
+#include "core/interfaces.hpp"
+#include "layout/resolution_profile.hpp"
+#include "scanner/scanner_context.hpp"
+#include "settings/user_setting_manager.hpp"
+
+#include <memory>
+
+namespace gemsight::scanner {
+
+class OneTimeRecognitionEngine final : public core::AutomationEngine {
+public:
+    OneTimeRecognitionEngine(ScannerContext ctx, std::shared_ptr<core::ImageSource> image_source,
+                             std::shared_ptr<core::WindowActions> window_actions,
+                             std::shared_ptr<settings::UserSettingManager> user_setting_manager,
+                             std::shared_ptr<const layout::ResolutionProfile> profile);
+
+    void execute(core::StopEvent& stop_event) override;
+
+private:
+    ScannerContext ctx_;
+    std::shared_ptr<core::ImageSource> image_source_;
+    std::shared_ptr<core::WindowActions> window_actions_;
+    std::shared_ptr<settings::UserSettingManager> user_setting_manager_;
+    std::shared_ptr<const layout::ResolutionProfile> profile_;
+};
+
+} // namespace gemsight::scanner

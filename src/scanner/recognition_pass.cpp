@@ -1,0 +1,144 @@
+// The essence recognition pass over one captured frame.
+#include "scanner/recognition_pass.hpp"
+
+#include "core/in_memory_image_source.hpp"
+#include "logging/logger.hpp"
+#include "recognition/label_text.hpp"
+#include "scanner/evaluation.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+
+namespace gemsight::scanner {
+
+using core::AbandonStatusLabel;
+using core::LockStatusLabel;
+using core::RarityLabel;
+
+bool check_scene(core::ImageSource& image_source, const ScannerContext& ctx,
+                 const layout::ResolutionProfile& profile) {
+    const auto& log = logging::logger();
+    const core::Size size = image_source.get_client_size();
+    const core::Size expected = profile.RESOLUTION();
+    if (size != expected) {
+        log.debug("Current window size: ({}, {}), profile expects: ({}, {})", size.width, size.height,
+                  expected.width, expected.height);
+        log.warning("当前Norvane窗口分辨率为 {}x{}，与预期的 {}x{} 不一致；请避免在运行时调整窗口大小。",
+                    size.width, size.height, expected.width, expected.height);
+        return false;
+    }
+    const cv::Mat scene = image_source.screenshot(profile.ESSENCE_UI_ROI());
+    const auto [label, score] =
+        ctx.ui_scene_recognizer->recognize_roi_fallback(scene, core::UISceneLabel::UNKNOWN);
+    if (label != core::UISceneLabel::ESSENCE_UI) {
+        log.warning("当前界面不是基质界面。请按 \"N\" 键打开贵重品库后切换到武器基质页面。");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string rarity_text(RarityLabel rarity) {
+    switch (rarity) {
+    case RarityLabel::FIVE:
+        return "<yellow>无瑕</>";
+    case RarityLabel::FOUR:
+        return "<magenta>高纯</>";
+    case RarityLabel::OTHER:
+        break;
+    }
+    return "其他";
+}
+
+std::string stats_text(const EssenceData& data, const game_data::StaticGameData& static_game_data) {
+    std::string text;
+    for (std::size_t row = 0; row < data.stats.size(); ++row) {
+        if (row > 0) {
+            text += "、";
+        }
+        const auto& stat_id = data.stats[row];
+        if (!stat_id) {
+            text += "无";
+            continue;
+        }
+        const auto stat = static_game_data.get_stat(*stat_id);
+        if (stat) {
+            text += stat->name;
+        } else {
+            logging::logger().warning("无法在静态数据中找到基质 ID: {} 的名称", *stat_id);
+            text += *stat_id;
+        }
+        if (data.levels[row]) {
+            text += fmt::format("+{}", *data.levels[row]);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+EssenceData recognize_essence(core::ImageSource& image_source, const ScannerContext& ctx,
+                              const layout::ResolutionProfile& profile) {
+    const auto& log = logging::logger();
+    auto frame_source = core::InMemoryImageSource::cache_from(image_source);
+    const cv::Mat frame = frame_source.screenshot();
+
+    EssenceData data;
+    const std::array<core::Region, 3> stat_regions{profile.STATS_0_ROI(), profile.STATS_1_ROI(),
+                                                   profile.STATS_2_ROI()};
+    for (std::size_t row = 0; row < stat_regions.size(); ++row) {
+        const auto [stat, score] =
+            ctx.attr_recognizer->recognize_roi(frame_source.screenshot(stat_regions[row]));
+        data.stats[row] = stat;
+        log.debug("属性 {} 识别结果: {} (分数: {:.3f})", row, recognition::label_text(stat), score);
+
+        const auto level = ctx.attr_level_recognizer->recognize_level(frame, static_cast<int>(row), profile);
+        data.levels[row] = level;
+        if (level) {
+            log.debug("属性 {} 等级识别结果: +{}", row, *level);
+        } else {
+            log.debug("属性 {} 等级识别结果: 无法识别", row);
+        }
+    }
+
+    const auto [rarity, rarity_score] = ctx.rarity_recognizer->recognize_roi_fallback(
+        frame_source.screenshot(profile.RARITY_ROI()), RarityLabel::OTHER);
+    data.rarity = rarity;
+    log.debug("稀有度识别结果: {} (分数: {:.3f})", rarity, rarity_score);
+
+    const auto [abandon, abandon_score] = ctx.abandon_status_recognizer->recognize_roi_fallback(
+        frame_source.screenshot(profile.DEPRECATE_BUTTON_ROI()), AbandonStatusLabel::MAYBE_ABANDONED);
+    data.abandon_label = abandon;
+    log.debug("弃用按钮识别结果: {} (分数: {:.3f})", abandon, abandon_score);
+
+    const auto [lock, lock_score] = ctx.lock_status_recognizer->recognize_roi_fallback(
+        frame_source.screenshot(profile.LOCK_BUTTON_ROI()), LockStatusLabel::MAYBE_LOCKED);
+    data.lock_label = lock;
+    log.debug("锁定按钮识别结果: {} (分数: {:.3f})", lock, lock_score);
+
+    log.opt({.colors = true})
+        .info("已识别当前基质，属性: <magenta>{}</>, 稀有度: {}, <magenta>{}</>, <magenta>{}</>",
+              stats_text(data, *ctx.static_game_data), rarity_text(data.rarity), data.abandon_label,
+              data.lock_label);
+    return data;
+}
+
+void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
+                    const settings::UserSetting& user_setting, const layout::ResolutionProfile& profile) {
+    auto cached = core::InMemoryImageSource::cache_from(image_source);
+    if (!check_scene(cached, ctx, profile)) {
+        return;
+    }
+    const EssenceData data = recognize_essence(cached, ctx, profile);
+    if (data.abandon_label == AbandonStatusLabel::MAYBE_ABANDONED ||
+        data.lock_label == LockStatusLabel::MAYBE_LOCKED) {
+        return;
+    }
+    const EvaluationResult result = evaluate_essence(data, user_setting, *ctx.static_game_data);
+    logging::logger().opt({.colors = true}).success(result.log_message);
+}
+
+} // namespace gemsight::scanner

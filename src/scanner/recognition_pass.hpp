@@ -1,0 +1,26 @@
+// Reads the selected essence off the inventory screen: scene check, one-capture recognition, one-shot
+// verdict.
+#pragma once
+
+#include "core/interfaces.hpp"
+#include "layout/resolution_profile.hpp"
+#include "scanner/essence_data.hpp"
+#include "scanner/scanner_context.hpp"
+#include "settings/user_setting.hpp"
+
+namespace gemsight::scanner {
+
+// True when the source has the profile's logical size and shows the essence screen; otherwise the
+// reason is logged as a warning.
+[[nodiscard]] bool check_scene(core::ImageSource& image_source, const ScannerContext& ctx,
+                               const layout::ResolutionProfile& profile);
+
+// Captures the source once and reads every panel region from that frame; logs what it found.
+[[nodiscard]] EssenceData recognize_essence(core::ImageSource& image_source, const ScannerContext& ctx,
+                                            const layout::ResolutionProfile& profile);
+
+// The one-shot flow without clicks: one capture, scene check, recognition and the verdict line.
+void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
+                    const settings::UserSetting& user_setting, const layout::ResolutionProfile& profile);
+
+} // namespace gemsight::scanner

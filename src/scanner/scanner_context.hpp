@@ -1,0 +1,26 @@
+// The recognizers and static data that the essence engines work with, bundled once per request.
+#pragma once
+
+#include "game_data/static_game_data.hpp"
+#include "recognition/tasks/recognizers.hpp"
+
+#include <memory>
+
+namespace gemsight::scanner {
+
+// Every member is a shared, read-only, once-per-process object.
+struct ScannerContext {
+    std::shared_ptr<const recognition::tasks::AttributeRecognizer> attr_recognizer;
+    std::shared_ptr<const recognition::tasks::AttributeLevelRecognizer> attr_level_recognizer;
+    std::shared_ptr<const recognition::tasks::AbandonStatusRecognizer> abandon_status_recognizer;
+    std::shared_ptr<const recognition::tasks::LockStatusRecognizer> lock_status_recognizer;
+    std::shared_ptr<const recognition::tasks::RarityRecognizer> rarity_recognizer;
+    std::shared_ptr<const recognition::tasks::UISceneRecognizer> ui_scene_recognizer;
+    std::shared_ptr<const game_data::StaticGameData> static_game_data;
+};
+
+// Assembled from the recognizer factories, which hand out the same instances on every call.
+[[nodiscard]] ScannerContext
+build_scanner_context(std::shared_ptr<const game_data::StaticGameData> static_game_data);
+
+} // namespace gemsight::scanner

@@ -1,0 +1,267 @@
+// The recognition pass on synthetic 1080p frames: scene check, one capture, the log lines, one-shot verdicts.
+#include "scanner/recognition_pass.hpp"
+
+#include "layout/resolution_1080p.hpp"
+#include "recognition/tasks/factories.hpp"
+#include "recognition/tasks/profiles.hpp"
+#include "unit/recognition/log_capture.hpp"
+#include "unit/scanner/static_data_fixture.hpp"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace gemsight::scanner {
+namespace {
+
+namespace fs = std::filesystem;
+namespace tasks = recognition::tasks;
+using core::AbandonStatusLabel;
+using core::LockStatusLabel;
+using core::RarityLabel;
+using logging::LogLevel;
+
+// Hands out one stored frame and counts the captures.
+class CountingSource : public core::ImageSource {
+public:
+    explicit CountingSource(cv::Mat frame) : frame_(std::move(frame)) {}
+    cv::Mat screenshot(const std::optional<core::Region>& region) override {
+        ++captures;
+        if (!region) {
+            return frame_.clone();
+        }
+        return frame_(cv::Rect(region->x0(), region->y0(), region->width(), region->height())).clone();
+    }
+    core::Size get_client_size() override { return {frame_.cols, frame_.rows}; }
+    int captures = 0;
+
+private:
+    cv::Mat frame_;
+};
+
+cv::Mat noise(int rows, int cols, int seed) {
+    cv::Mat image(rows, cols, CV_8UC1);
+    cv::RNG rng(static_cast<std::uint64_t>(seed));
+    rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+    return image;
+}
+
+// What a panel shows; absent stat = an empty row.
+struct Panel {
+    std::array<std::string, 3> stats; // "" for an empty row
+    std::array<int, 3> lit_icons{};
+    cv::Scalar rarity_colour{3, 186, 255};
+    bool locked = false;
+    bool deprecated = false;
+    bool lock_readable = true;
+    bool scene = true;
+};
+
+class RecognitionPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("gemsight_pass_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(dir_ / "templates/generated");
+        fs::create_directories(dir_ / "templates/screenshot");
+        int seed = 100;
+        for (const char* stat : {"A", "B", "C", "D", "X", "Z"}) {
+            stat_templates_[stat] = noise(24, 150, ++seed);
+            cv::imwrite((dir_ / "templates/generated" / (std::string(stat) + ".png")).string(),
+                        stat_templates_[stat]);
+        }
+        for (const char* name : {"已弃用", "未弃用", "已锁定", "未锁定"}) {
+            button_templates_[name] = noise(28, 28, ++seed);
+            cv::imwrite((dir_ / "templates/screenshot" / (std::string(name) + ".png")).string(),
+                        button_templates_[name]);
+        }
+        scene_template_ = noise(30, 90, ++seed);
+        cv::imwrite((dir_ / "templates/screenshot/武器基质.png").string(), scene_template_);
+
+        // "Z" has a template but no static-data entry.
+        auto attribute_profile = tasks::build_attribute_profile(data_.data(), dir_);
+        attribute_profile.templates.push_back({dir_ / "templates/generated/Z.png", "Z"});
+        data_ptr_ = std::shared_ptr<const game_data::StaticGameData>(&data_.data(), [](auto*) {});
+        ctx_ = {.attr_recognizer = tasks::prepare_recognizer("AttributeRecognizer", attribute_profile),
+                .attr_level_recognizer = tasks::prepare_attribute_level_recognizer(),
+                .abandon_status_recognizer = tasks::prepare_recognizer(
+                    "AbandonStatusRecognizer", tasks::build_abandon_status_profile(dir_)),
+                .lock_status_recognizer =
+                    tasks::prepare_recognizer("LockStatusRecognizer", tasks::build_lock_status_profile(dir_)),
+                .rarity_recognizer = tasks::prepare_rarity_recognizer(),
+                .ui_scene_recognizer =
+                    tasks::prepare_recognizer("UISceneRecognizer", tasks::build_ui_scene_profile(dir_)),
+                .static_game_data = data_ptr_};
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static void paste(cv::Mat& frame, const cv::Mat& grey, const core::Region& region) {
+        cv::Mat bgr;
+        cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
+        bgr.copyTo(frame(cv::Rect(region.x0() + 2, region.y0() + 2, grey.cols, grey.rows)));
+    }
+
+    cv::Mat render(const Panel& panel) {
+        cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar(30, 30, 30));
+        if (panel.scene) {
+            paste(frame, scene_template_, profile_.ESSENCE_UI_ROI());
+        }
+        const std::array<core::Region, 3> rows{profile_.STATS_0_ROI(), profile_.STATS_1_ROI(),
+                                               profile_.STATS_2_ROI()};
+        const auto icons = profile_.STATS_LEVEL_ICON_POINTS();
+        for (std::size_t row = 0; row < 3; ++row) {
+            if (!panel.stats[row].empty()) {
+                paste(frame, stat_templates_.at(panel.stats[row]), rows[row]);
+            }
+            for (int k = 0; k < panel.lit_icons[row]; ++k) {
+                cv::circle(frame, {icons[row][k].x, icons[row][k].y}, 4, cv::Scalar(255, 255, 255),
+                           cv::FILLED);
+            }
+        }
+        const auto rarity = profile_.RARITY_ROI();
+        frame(cv::Rect(rarity.x0(), rarity.y0(), rarity.width(), rarity.height())).setTo(panel.rarity_colour);
+        paste(frame, button_templates_.at(panel.deprecated ? "已弃用" : "未弃用"),
+              profile_.DEPRECATE_BUTTON_ROI());
+        if (panel.lock_readable) {
+            paste(frame, button_templates_.at(panel.locked ? "已锁定" : "未锁定"),
+                  profile_.LOCK_BUTTON_ROI());
+        }
+        return frame;
+    }
+
+    testing::SmallStaticData data_;
+    std::shared_ptr<const game_data::StaticGameData> data_ptr_;
+    fs::path dir_;
+    std::map<std::string, cv::Mat> stat_templates_;
+    std::map<std::string, cv::Mat> button_templates_;
+    cv::Mat scene_template_;
+    layout::Resolution1080p profile_;
+    ScannerContext ctx_;
+};
+
+TEST_F(RecognitionPassTest, SceneCheck) {
+    {
+        CountingSource source(cv::Mat(1000, 1920, CV_8UC3, cv::Scalar(0)));
+        testing::LogCapture logs;
+        EXPECT_FALSE(check_scene(source, ctx_, profile_));
+        EXPECT_EQ(source.captures, 0);
+        EXPECT_TRUE(logs.contains(LogLevel::DEBUG,
+                                  "Current window size: (1920, 1000), profile expects: (1920, 1080)"));
+        EXPECT_EQ(logs.messages(LogLevel::WARNING),
+                  std::vector<std::string>{"当前Norvane窗口分辨率为 1920x1000，与预期的 1920x1080 "
+                                           "不一致；请避免在运行时调整窗口大小。"});
+    }
+    {
+        CountingSource source(render({.scene = false}));
+        testing::LogCapture logs;
+        EXPECT_FALSE(check_scene(source, ctx_, profile_));
+        EXPECT_TRUE(logs.contains(LogLevel::WARNING,
+                                  "当前界面不是基质界面。请按 \"N\" 键打开贵重品库后切换到武器基质页面。"));
+    }
+    CountingSource source(render({}));
+    EXPECT_TRUE(check_scene(source, ctx_, profile_));
+}
+
+TEST_F(RecognitionPassTest, RecognizesEveryPanelRegionFromOneCapture) {
+    struct Case {
+        Panel panel;
+        EssenceData expected;
+        std::string info;
+    };
+    const Case cases[] = {
+        {{.stats = {"A", "B", "C"}, .lit_icons = {3, 1, 6}, .locked = true},
+         {{"A", "B", "C"},
+          {3, 1, 6},
+          RarityLabel::FIVE,
+          AbandonStatusLabel::NOT_ABANDONED,
+          LockStatusLabel::LOCKED},
+         "已识别当前基质，属性: <magenta>力量提升+3、攻击提升+1、追击+6</>, 稀有度: <yellow>无瑕</>, "
+         "<magenta>未弃用</>, "
+         "<magenta>已锁定</>"},
+        // An empty row still has its level recorded but shows as "无"; a stat without a lit icon has no "+"
+        // part.
+        {{.stats = {"D", "", "A"},
+          .lit_icons = {0, 2, 0},
+          .rarity_colour = {250, 82, 148},
+          .deprecated = true},
+         {{"D", std::nullopt, "A"},
+          {std::nullopt, 2, std::nullopt},
+          RarityLabel::FOUR,
+          AbandonStatusLabel::ABANDONED,
+          LockStatusLabel::NOT_LOCKED},
+         "已识别当前基质，属性: <magenta>迅捷、无、力量提升</>, 稀有度: <magenta>高纯</>, "
+         "<magenta>已弃用</>, "
+         "<magenta>未锁定</>"},
+        {{.stats = {"Z", "B", ""},
+          .lit_icons = {1, 1, 1},
+          .rarity_colour = {120, 120, 120},
+          .lock_readable = false},
+         {{"Z", "B", std::nullopt},
+          {1, 1, 1},
+          RarityLabel::OTHER,
+          AbandonStatusLabel::NOT_ABANDONED,
+          LockStatusLabel::MAYBE_LOCKED},
+         "已识别当前基质，属性: <magenta>Z+1、攻击提升+1、无</>, 稀有度: 其他, <magenta>未弃用</>, "
+         "<magenta>不知道是否已锁定</>"},
+    };
+    for (const auto& c : cases) {
+        CountingSource source(render(c.panel));
+        testing::LogCapture logs;
+        EXPECT_EQ(recognize_essence(source, ctx_, profile_), c.expected);
+        EXPECT_EQ(source.captures, 1);
+        const auto records = logs.records();
+        const auto info = std::find_if(records.begin(), records.end(),
+                                       [](const auto& r) { return r.level == LogLevel::INFO; });
+        ASSERT_NE(info, records.end());
+        EXPECT_EQ(info->message, c.info);
+        EXPECT_TRUE(info->message_is_markup);
+    }
+}
+
+TEST_F(RecognitionPassTest, DebugLinesAndTheUnknownStatWarning) {
+    CountingSource source(render({.stats = {"Z", "", "C"}, .lit_icons = {2, 0, 0}}));
+    testing::LogCapture logs;
+    (void)recognize_essence(source, ctx_, profile_);
+    const auto debug = logs.messages(LogLevel::DEBUG);
+    const auto has_prefix = [&](const std::string& prefix) {
+        return std::any_of(debug.begin(), debug.end(),
+                           [&](const auto& m) { return m.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has_prefix("属性 0 识别结果: Z (分数: 1.000)"));
+    EXPECT_TRUE(has_prefix("属性 1 识别结果: 无 (分数: "));
+    EXPECT_TRUE(has_prefix("属性 0 等级识别结果: +2"));
+    EXPECT_TRUE(has_prefix("属性 2 等级识别结果: 无法识别"));
+    EXPECT_TRUE(has_prefix("稀有度识别结果: 5 (分数: 1.000)"));
+    EXPECT_TRUE(has_prefix("弃用按钮识别结果: 未弃用 (分数: 1.000)"));
+    EXPECT_TRUE(has_prefix("锁定按钮识别结果: 未锁定 (分数: 1.000)"));
+    EXPECT_TRUE(logs.contains(LogLevel::WARNING, "无法在静态数据中找到基质 ID: Z 的名称"));
+}
+
+TEST_F(RecognitionPassTest, RecognizeOnceCapturesOnceAndLogsTheVerdictOnlyWhenStatesAreKnown) {
+    settings::UserSetting setting;
+    struct Case {
+        Panel panel;
+        int expected_captures;
+        std::vector<std::string> successes;
+    };
+    const Case cases[] = {
+        {{.stats = {"A", "B", "C"}, .lit_icons = {1, 1, 1}},
+         1,
+         {"这个基质是<green><bold><underline>宝藏</></></>，它完美契合武器<fg #FF7000><bold>晨星（6★ "
+          "单手剑）</></>、"
+          "<fg #FFC800><bold>暮光（5★ 法杖）</></>。"}},
+        {{.stats = {"A", "B", "C"}, .lit_icons = {1, 1, 1}, .lock_readable = false}, 1, {}},
+        {{.scene = false}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        CountingSource source(render(c.panel));
+        testing::LogCapture logs;
+        recognize_once(source, ctx_, setting, profile_);
+        EXPECT_EQ(source.captures, c.expected_captures);
+        EXPECT_EQ(logs.messages(LogLevel::SUCCESS), c.successes);
+        EXPECT_EQ(logs.messages(LogLevel::INFO).size(), c.panel.scene ? 1U : 0U);
+    }
+}
+
+} // namespace
+} // namespace gemsight::scanner
