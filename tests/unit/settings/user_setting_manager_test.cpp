@@ -10,10 +10,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace gemsight::settings {
 namespace {
@@ -254,6 +258,37 @@ TEST_F(UserSettingManagerTest, CopiesStayPutWhileTheLiveRecordFollowsUpdates) {
     write_file(config_, R"({"version": 3, "trash_action": "keep"})");
     manager.load_user_setting();
     EXPECT_EQ(live.trash_action, Action::KEEP);
+}
+
+TEST_F(UserSettingManagerTest, CopiesTakenDuringUpdatesAreNeverHalfApplied) {
+    // Every update saves with an fsync; on a memory file system that costs little, so the updates
+    // come fast enough for the copies to run into them.
+    const fs::path memory_dir = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir_;
+    const fs::path file = memory_dir / ("gemsight_settings_race_" + std::to_string(::getpid()) + ".json");
+    UserSettingManager manager(file);
+    UserSetting first;
+    first.trash_weapon_ids = {"a", "b", "c"};
+    first.treasure_action = Action::KEEP;
+    UserSetting second;
+    second.trash_weapon_ids = {"x"};
+    second.treasure_essence_stats = {{"s1", "s2", "s3"}, {"s4", std::nullopt, "s5"}};
+    second.auto_page_flip = false;
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            manager.update_from_user_setting(i % 2 == 0 ? first : second);
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const auto copy = manager.get_user_setting();
+        torn += (copy == first || copy == second || copy == UserSetting{}) ? 0 : 1;
+    }
+    writer.join();
+    fs::remove(file);
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(UserSettingManagerTest, InterruptedSaveLeavesTheOldFileWhole) {
