@@ -1,0 +1,42 @@
+// Refreshes the game's delivery-job list until a job offers the Wuling Dispatch Ticket.
+#pragma once
+
+#include "core/interfaces.hpp"
+#include "layout/resolution_profile.hpp"
+#include "recognition/tasks/recognizers.hpp"
+#include "services/audio_service.hpp"
+
+#include <memory>
+
+namespace gemsight::delivery {
+
+class DeliveryClaimerEngine final : public core::AutomationEngine {
+public:
+    DeliveryClaimerEngine(
+        std::shared_ptr<core::ImageSource> image_source, std::shared_ptr<core::WindowActions> window_actions,
+        std::shared_ptr<const layout::ResolutionProfile> profile,
+        std::shared_ptr<const recognition::tasks::DeliverySceneRecognizer> delivery_scene_recognizer,
+        std::shared_ptr<const recognition::tasks::DeliveryJobRewardRecognizer> delivery_job_reward_recognizer,
+        std::shared_ptr<services::AudioService> audio_service, double time_after_refresh = 3.0,
+        double time_after_recognition = 2.5);
+
+    void execute(core::StopEvent& stop_event) override;
+
+private:
+    void run_claiming_loop(core::StopEvent& stop_event);
+    // True when it is safe to look and click: right resolution, window in front, job list shown.
+    bool check_window_and_scene();
+    bool check_scene();
+    core::DeliveryJobRewardLabel scan_for_reward();
+
+    std::shared_ptr<core::ImageSource> image_source_;
+    std::shared_ptr<core::WindowActions> window_actions_;
+    std::shared_ptr<const layout::ResolutionProfile> profile_;
+    std::shared_ptr<const recognition::tasks::DeliverySceneRecognizer> delivery_scene_recognizer_;
+    std::shared_ptr<const recognition::tasks::DeliveryJobRewardRecognizer> delivery_job_reward_recognizer_;
+    std::shared_ptr<services::AudioService> audio_service_;
+    double time_after_refresh_;
+    double time_after_recognition_;
+};
+
+} // namespace gemsight::delivery
