@@ -1,12 +1,12 @@
-// The UI window as a GTK 3 window holding a WebKitGTK web view.
+// The UI window as a GTK 3 window holding a WebKitGTK web view. Built as a module that the program
+// loads only when a display is there, so headless runs never map GTK and WebKit.
 #include "app/ui_window.hpp"
-
-#include "logging/logger.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace gemsight::app {
@@ -83,17 +83,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<UiWindow> make_native_ui_window(const UiWindowOptions& options) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        return nullptr;
-    }
-    if (gtk_init_check(nullptr, nullptr) == FALSE) {
-        logging::logger().warning("无法打开显示器 {}，以无界面模式运行。", display != nullptr ? display : "");
-        return nullptr;
-    }
-    return std::make_unique<GtkUiWindow>(options);
-}
-
 } // namespace gemsight::app
+
+// The module's one entry point. Returns nothing, with the reason in `error`, when GTK cannot open
+// the display. The module does not log: it has no share in the program's logger.
+extern "C" __attribute__((visibility("default"))) gemsight::app::UiWindow*
+gemsight_create_webview_window(const gemsight::app::UiWindowOptions* options, char* error,
+                               std::size_t error_size) {
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        const char* display = std::getenv("DISPLAY");
+        std::snprintf(error, error_size, "cannot open display %s", display != nullptr ? display : "");
+        return nullptr;
+    }
+    return new gemsight::app::GtkUiWindow(*options);
+}

@@ -41,11 +41,17 @@ PrivateRoot::PrivateRoot() {
            ("run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    const fs::path binary = fs::path(GEMSIGHT_BINARY_DIR) / "bin" / "gemsight";
-    std::error_code ec;
-    fs::create_hard_link(binary, executable(), ec);
-    if (ec) {
-        fs::copy_file(binary, executable());
+    // The program and the web view module it loads from its own directory.
+    for (const char* name : {"gemsight", "libgemsight_webview.so"}) {
+        const fs::path built = fs::path(GEMSIGHT_BINARY_DIR) / "bin" / name;
+        if (!fs::exists(built)) {
+            continue;
+        }
+        std::error_code ec;
+        fs::create_hard_link(built, dir_ / name, ec);
+        if (ec) {
+            fs::copy_file(built, dir_ / name);
+        }
     }
     fs::create_directory_symlink(fs::path(GEMSIGHT_SOURCE_DIR) / "resources", dir_ / "resources");
 }

@@ -15,7 +15,7 @@ namespace gemsight::e2e {
 
 using namespace std::chrono_literals;
 
-// A directory that looks like an installed tree: a copy (or hard link) of the binary with
+// A directory that looks like an installed tree: copies (or hard links) of the binary and its module with
 // `resources` beside it, so logs and config.json stay out of the build tree. Removed on destruction.
 class PrivateRoot {
 public:
