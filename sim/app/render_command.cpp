@@ -1,0 +1,141 @@
+// Argument parsing and file output of `norvane-sim render`.
+#include "sim/app/render_command.hpp"
+
+#include "sim/render/offline_renderer.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace gemsight::sim {
+namespace {
+
+template <typename T> T parse_number(const std::string& option, const std::string& text) {
+    T value{};
+    const auto* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || ptr != end) {
+        throw std::invalid_argument(option + " expects a number, got '" + text + "'");
+    }
+    return value;
+}
+
+double parse_real(const std::string& option, const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size()) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(option + " expects a number, got '" + text + "'");
+}
+
+core::Size parse_resolution(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) {
+        throw std::invalid_argument("--resolution expects WxH, got '" + text + "'");
+    }
+    const core::Size size{parse_number<int>("--resolution", text.substr(0, x)),
+                          parse_number<int>("--resolution", text.substr(x + 1))};
+    if (size.width <= 0 || size.height <= 0 || size.width > 16384 || size.height > 16384) {
+        throw std::invalid_argument("--resolution must be between 1x1 and 16384x16384, got '" + text + "'");
+    }
+    return size;
+}
+
+} // namespace
+
+std::filesystem::path default_data_dir() {
+    const std::filesystem::path here = std::filesystem::path("resources") / "data" / "v2";
+    if (std::filesystem::exists(here)) {
+        return here;
+    }
+    return std::filesystem::path(NORVANE_SIM_SOURCE_DIR) / "resources" / "data" / "v2";
+}
+
+int run_render_command(const std::vector<std::string>& args, std::ostream& out) {
+    static const std::map<std::string, std::string> aliases = {{"-o", "--out"}};
+    std::map<std::string, std::string> options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (const auto alias = aliases.find(name); alias != aliases.end()) {
+            name = alias->second;
+        }
+        static const char* known[] = {"--resolution",  "--seed",   "--count", "--select",
+                                      "--scroll-rows", "--screen", "--noise", "--jpeg",
+                                      "--brightness",  "--data",   "--out",   "--truth"};
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            throw std::invalid_argument("unknown option '" + args[i] + "'");
+        }
+        if (i + 1 >= args.size()) {
+            throw std::invalid_argument(args[i] + " needs a value");
+        }
+        options[name] = args[++i];
+    }
+    for (const char* required : {"--resolution", "--out"}) {
+        if (!options.contains(required)) {
+            throw std::invalid_argument(std::string(required) + " is required");
+        }
+    }
+    const auto get = [&](const std::string& name) -> std::optional<std::string> {
+        const auto found = options.find(name);
+        return found == options.end() ? std::nullopt : std::optional(found->second);
+    };
+
+    const core::Size resolution = parse_resolution(*get("--resolution"));
+    InventoryOptions inventory;
+    inventory.seed = parse_number<std::uint64_t>("--seed", get("--seed").value_or("1"));
+    inventory.count = parse_number<int>("--count", get("--count").value_or("60"));
+    if (inventory.count < 0) {
+        throw std::invalid_argument("--count must not be negative");
+    }
+    const std::filesystem::path data_dir =
+        get("--data") ? std::filesystem::path(*get("--data")) : default_data_dir();
+    auto data = std::make_shared<const SimGameData>(SimGameData::load(data_dir));
+    NorvaneGame game = NorvaneGame::generate(data, inventory);
+    if (const auto select = get("--select")) {
+        game.select(parse_number<int>("--select", *select));
+    }
+    if (const auto rows = get("--scroll-rows")) {
+        game.set_scroll_rows(parse_number<int>("--scroll-rows", *rows));
+    }
+    if (const auto screen = get("--screen")) {
+        game.set_screen(parse_screen(*screen));
+    }
+    Degradation degradation;
+    degradation.seed = inventory.seed;
+    if (const auto noise = get("--noise")) {
+        degradation.noise_sigma = parse_real("--noise", *noise);
+    }
+    if (const auto jpeg = get("--jpeg")) {
+        degradation.jpeg_quality = parse_number<int>("--jpeg", *jpeg);
+    }
+    if (const auto brightness = get("--brightness")) {
+        degradation.brightness = parse_number<int>("--brightness", *brightness);
+    }
+
+    const OfflineFrame frame = render_offline(game, resolution, degradation);
+    const std::filesystem::path image_path = *get("--out");
+    if (!cv::imwrite(image_path.string(), frame.image)) {
+        throw std::runtime_error("cannot write image " + image_path.string());
+    }
+    if (const auto truth_path = get("--truth")) {
+        std::ofstream truth(*truth_path, std::ios::binary | std::ios::trunc);
+        truth << frame.truth.dump(2) << "\n";
+        if (!truth) {
+            throw std::runtime_error("cannot write truth " + *truth_path);
+        }
+    }
+    out << "rendered " << resolution.width << "x" << resolution.height << " " << to_string(game.screen())
+        << " -> " << image_path.string() << "\n";
+    return 0;
+}
+
+} // namespace gemsight::sim

@@ -1,0 +1,22 @@
+// `norvane-sim render`: one frame of the game and its truth, written to files.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace gemsight::sim {
+
+inline constexpr const char* render_usage =
+    "render --resolution WxH --seed S --count N --select I [--scroll-rows R] [--screen "
+    "essence|delivery|other]\n"
+    "         [--noise SIGMA] [--jpeg Q] [--brightness B] [--data DIR] -o OUT.png --truth TRUTH.json";
+
+// Where the game's data files are looked for when --data is not given.
+[[nodiscard]] std::filesystem::path default_data_dir();
+
+// Returns the exit code; throws std::invalid_argument with a readable message for bad arguments.
+int run_render_command(const std::vector<std::string>& args, std::ostream& out);
+
+} // namespace gemsight::sim
