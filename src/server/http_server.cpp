@@ -143,6 +143,9 @@ public:
         open_ = true;
         const auto self = shared_from_this();
         notify([&] { handler_->on_open(self); });
+        if (close_requested_) {
+            begin_close();
+        }
         beast::flat_buffer buffer;
         while (true) {
             co_await ws_.async_read(buffer, asio::redirect_error(use_awaitable, ec));
@@ -177,7 +180,11 @@ private:
     }
 
     void begin_close() {
-        if (closing_ || !open_) {
+        if (!open_) {
+            close_requested_ = true; // honoured once the handshake has finished
+            return;
+        }
+        if (closing_) {
             return;
         }
         closing_ = true;
@@ -215,6 +222,7 @@ private:
     bool writing_ = false;
     bool closing_ = false;
     bool close_after_writes_ = false;
+    bool close_requested_ = false;
 };
 
 class HttpServer::Impl {
@@ -313,7 +321,15 @@ public:
         }
         serving_ = true;
         signal_started(nullptr);
-        io_.run();
+        // A stray exception must not end the server while connections are open; keep the loop going.
+        while (true) {
+            try {
+                io_.run();
+                break;
+            } catch (...) {
+                server_error_log().exception("Unexpected error in the server loop");
+            }
+        }
         serving_ = false;
         pool_->join();
         server_error_log().info(fmt::format("Finished server process [{}]", ::getpid()));
