@@ -28,8 +28,12 @@ void text_at(Canvas& canvas, TextPainter& text, const std::string& s, double hei
 
 void tab(Canvas& canvas, TextPainter& text, const UiRect& box, const std::string& label, bool active) {
     canvas.fill(box, active ? palette::tab_active : palette::tab_idle);
-    text.draw_centred(canvas.image(), label, canvas.length(22), canvas.px((box.x0 + box.x1) / 2),
-                      canvas.py((box.y0 + box.y1) / 2), active ? palette::text_dark : palette::text_dim);
+    // The active tab's label is set in bold: drawn twice, a unit apart.
+    const int passes = active ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        text.draw_centred(canvas.image(), label, canvas.length(22), canvas.px((box.x0 + box.x1) / 2 + pass),
+                          canvas.py((box.y0 + box.y1) / 2), active ? palette::text_dark : palette::text_dim);
+    }
 }
 
 } // namespace
