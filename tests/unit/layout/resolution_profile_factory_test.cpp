@@ -1,6 +1,7 @@
 #include "layout/resolution_profile_factory.hpp"
 
 #include "layout/dynamic_resolution_profile.hpp"
+#include "layout/logical_size.hpp"
 #include "logging/log_core.hpp"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,44 @@ TEST(BuildResolutionProfileTest, ReturnsTheDynamicLayoutEvenAt1920x1080) {
     EXPECT_EQ(profile->LOCK_BUTTON_POS(), (core::Point{1839, 286}));
     EXPECT_EQ(build_resolution_profile(1920, 1080).get(), profile.get());
     EXPECT_THROW((void)build_resolution_profile(0, 1080), std::invalid_argument);
+}
+
+// Whatever the window size, the layout for its logical size keeps every point and region on screen.
+TEST(BuildResolutionProfileTest, LayoutsForScaledWindowSizesStayInsideTheLogicalFrame) {
+    const std::pair<int, int> physical_sizes[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}, {1280, 720},
+                                                  {1366, 768},  {2560, 1080}, {3440, 1440}, {5120, 1440},
+                                                  {1360, 768},  {1919, 1080}, {1920, 1200}, {1024, 768}};
+    for (const auto& [physical_width, physical_height] : physical_sizes) {
+        const LogicalSize logical = compute_logical_size(physical_width, physical_height);
+        const auto profile = build_resolution_profile(logical.width, logical.height);
+        const auto on_screen = [&logical](core::Point p) {
+            return p.x >= 0 && p.x < logical.width && p.y >= 0 && p.y < logical.height;
+        };
+        for (const auto& member : describe(*profile)) {
+            const std::string where = std::to_string(physical_width) + "x" + std::to_string(physical_height) +
+                                      " " + std::string(member.name);
+            if (const auto* point = std::get_if<core::Point>(&member.value)) {
+                EXPECT_TRUE(on_screen(*point)) << where;
+            } else if (const auto* region = std::get_if<core::Region>(&member.value)) {
+                EXPECT_FALSE(region->empty()) << where;
+                EXPECT_TRUE(on_screen(region->p0)) << where;
+                EXPECT_TRUE(region->x1() <= logical.width && region->y1() <= logical.height) << where;
+            } else if (const auto* grid = std::get_if<PointGrid>(&member.value)) {
+                for (const auto& row : *grid) {
+                    for (const auto& p : row) {
+                        EXPECT_TRUE(on_screen(p)) << where;
+                    }
+                }
+            }
+        }
+        const auto xs = profile->essence_icon_x_list();
+        const auto ys = profile->essence_icon_y_list();
+        ASSERT_GE(xs.size(), 9U) << physical_width << "x" << physical_height;
+        ASSERT_GE(ys.size(), 5U) << physical_width << "x" << physical_height;
+        // The last grid column stays left of the right-hand panel.
+        EXPECT_LT(xs.back() + 72, profile->AREA().x0()) << physical_width << "x" << physical_height;
+        EXPECT_TRUE(on_screen({xs.back(), ys.back()})) << physical_width << "x" << physical_height;
+    }
 }
 
 } // namespace
