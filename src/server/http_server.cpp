@@ -442,8 +442,20 @@ public:
             parser.body_limit(kBodyLimitBytes);
             connection.stream.expires_after(kReadTimeout);
             beast::error_code ec;
-            co_await http::async_read(connection.stream, buffer, parser,
-                                      asio::redirect_error(use_awaitable, ec));
+            co_await http::async_read_header(connection.stream, buffer, parser,
+                                             asio::redirect_error(use_awaitable, ec));
+            // From here the request is in flight: a stop lets it finish.
+            connection.busy = !ec;
+            // Clients such as curl hold a larger body back until they are told to go on.
+            if (!ec && !parser.is_done() &&
+                beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+                http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
+                co_await http::async_write(connection.stream, go_on, asio::redirect_error(use_awaitable, ec));
+            }
+            if (!ec && !parser.is_done()) {
+                co_await http::async_read(connection.stream, buffer, parser,
+                                          asio::redirect_error(use_awaitable, ec));
+            }
             if (ec) {
                 if (ec == http::error::body_limit) {
                     co_await write_simple(connection, Response::text("Payload Too Large", 413), 11, false);

@@ -40,7 +40,56 @@ std::string join_prefix(std::string_view prefix, const std::string& pattern) {
     return joined;
 }
 
+std::vector<std::string> split_pattern(std::string_view pattern) {
+    std::vector<std::string> segments;
+    for (const auto segment : split_segments(pattern)) {
+        segments.emplace_back(segment);
+    }
+    return segments;
+}
+
 } // namespace
+
+struct Router::SplitPath {
+    bool valid = false; // every segment decoded
+    std::vector<std::string> segments;
+
+    explicit SplitPath(std::string_view raw_path) {
+        const auto raw_segments = split_segments(raw_path);
+        segments.reserve(raw_segments.size());
+        for (const auto raw : raw_segments) {
+            auto decoded = percent_decode(raw);
+            if (!decoded) {
+                return;
+            }
+            segments.push_back(std::move(*decoded));
+        }
+        valid = !segments.empty();
+    }
+};
+
+bool Router::match_segments(const std::vector<std::string>& pattern, const SplitPath& path,
+                            std::map<std::string, std::string>& params) {
+    if (!path.valid || pattern.size() != path.segments.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (!is_parameter(pattern[i]) && pattern[i] != path.segments[i]) {
+            return false;
+        }
+    }
+    params.clear();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (is_parameter(pattern[i])) {
+            if (path.segments[i].empty()) {
+                params.clear();
+                return false;
+            }
+            params.emplace(pattern[i].substr(1, pattern[i].size() - 2), path.segments[i]);
+        }
+    }
+    return true;
+}
 
 bool match_pattern(std::string_view pattern, std::string_view raw_path,
                    std::map<std::string, std::string>& params) {
@@ -70,6 +119,7 @@ bool match_pattern(std::string_view pattern, std::string_view raw_path,
 }
 
 Router& Router::add(Method method, std::string pattern, Handler handler, RouteOptions options) {
+    route_segments_.push_back(split_pattern(pattern));
     routes_.push_back(Route{method, std::move(pattern), std::move(handler), options});
     return *this;
 }
@@ -99,6 +149,7 @@ Router& Router::include(std::string_view prefix, const Router& group) {
     for (const auto& route : group.routes_) {
         Route copy = route;
         copy.pattern = join_prefix(prefix, route.pattern);
+        route_segments_.push_back(split_pattern(copy.pattern));
         routes_.push_back(std::move(copy));
     }
     for (const auto& route : group.websocket_routes_) {
@@ -111,9 +162,11 @@ Router& Router::include(std::string_view prefix, const Router& group) {
 
 RouteMatch Router::match(Method method, std::string_view raw_path) const {
     RouteMatch result;
-    for (const auto& route : routes_) {
-        std::map<std::string, std::string> params;
-        if (!match_pattern(route.pattern, raw_path, params)) {
+    const SplitPath path(raw_path);
+    std::map<std::string, std::string> params;
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        const Route& route = routes_[i];
+        if (!match_segments(route_segments_[i], path, params)) {
             continue;
         }
         // HEAD is answered by the GET handler; the body is dropped when the answer is written.

@@ -72,7 +72,13 @@ public:
     [[nodiscard]] const std::vector<WebSocketRoute>& websocket_routes() const { return websocket_routes_; }
 
 private:
+    // A path split into segments and decoded once per lookup, compared against every pattern.
+    struct SplitPath;
+    static bool match_segments(const std::vector<std::string>& pattern, const SplitPath& path,
+                               std::map<std::string, std::string>& params);
+
     std::vector<Route> routes_;
+    std::vector<std::vector<std::string>> route_segments_; // routes_[i].pattern split
     std::vector<WebSocketRoute> websocket_routes_;
 };
 

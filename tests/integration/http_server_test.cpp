@@ -466,6 +466,16 @@ TEST_F(ServerFixture, MalformedRequestGets400AndServerGoesOn) {
     EXPECT_EQ(test_support::http_request(port(), "GET", "/api/version").status, 200);
 }
 
+TEST_F(ServerFixture, ExpectContinueIsAnsweredBeforeTheBody) {
+    start_server();
+    HttpTestClient client(port());
+    client.send("POST", "/api/toggle", R"({"task_type": "delivery_claim"})", {{"Expect", "100-continue"}});
+    EXPECT_EQ(client.receive().status, 100);
+    const HttpReply reply = client.receive();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json(), (nlohmann::json{{"task_type", "delivery_claim"}}));
+}
+
 TEST(HttpServerStart, BindFailureIsReportedToStart) {
     HttpServer first(ServerOptions{});
     first.start();
