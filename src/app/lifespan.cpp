@@ -5,6 +5,7 @@
 #include "config/paths.hpp"
 #include "logging/logger.hpp"
 #include "server/http_server.hpp"
+#include "settings/user_setting_provider.hpp"
 
 namespace gemsight::app {
 
@@ -28,7 +29,7 @@ void init_mount_frontend_build(server::HttpServer& server, const config::ServerC
 }
 
 void init_load_user_setting() {
-    // Hook: default_user_setting_manager().load_user_setting() goes here once the settings store exists.
+    settings::init_load_user_setting();
 }
 
 Scope bind_hotkeys(const config::ServerConfig& /*config*/) {

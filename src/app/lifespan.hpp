@@ -48,7 +48,7 @@ private:
 [[nodiscard]] Scope enter_log_stream_scope(const config::ServerConfig& config);
 void log_server_configuration(const config::ServerConfig& config);
 void init_mount_frontend_build(server::HttpServer& server, const config::ServerConfig& config);
-// Hook: loads or creates config.json through the default user-setting manager.
+// Loads or creates config.json through the default user-setting manager.
 void init_load_user_setting();
 // Hook: binds the global hotkeys; leaving unbinds them and closes the hotkey client.
 [[nodiscard]] Scope bind_hotkeys(const config::ServerConfig& config);
