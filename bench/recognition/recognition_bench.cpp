@@ -1,0 +1,79 @@
+// Cost of one essence recognition pass and one scene check on a simulated 1080p frame.
+#include "core/in_memory_image_source.hpp"
+#include "layout/resolution_1080p.hpp"
+#include "logging/log_core.hpp"
+#include "scanner/recognition_pass.hpp"
+#include "sim/model/norvane_game.hpp"
+#include "sim/render/offline_renderer.hpp"
+#include "wiring/recognition_providers.hpp"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using namespace gemsight;
+
+struct Fixture {
+    Fixture() {
+        // The pass logs its result at INFO; measure recognition, not the console.
+        logging::remove_default_sink();
+        ctx = wiring::get_scanner_context_dep();
+        auto data =
+            std::make_shared<const sim::SimGameData>(sim::SimGameData::load(wiring::static_game_data_dir()));
+        auto game = sim::NorvaneGame::generate(data, {.count = 20, .seed = 5});
+        game.select(3);
+        frame = sim::render_offline(game, {1920, 1080}).image;
+    }
+    scanner::ScannerContext ctx;
+    layout::Resolution1080p profile;
+    cv::Mat frame;
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+// Three stat rows against every stat template, three level rows, rarity and both buttons.
+void BM_RecognizeEssence(benchmark::State& state) {
+    auto& f = fixture();
+    core::InMemoryImageSource source(f.frame);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scanner::recognize_essence(source, f.ctx, f.profile));
+    }
+}
+BENCHMARK(BM_RecognizeEssence)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckScene(benchmark::State& state) {
+    auto& f = fixture();
+    core::InMemoryImageSource source(f.frame);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scanner::check_scene(source, f.ctx, f.profile));
+    }
+}
+BENCHMARK(BM_CheckScene)->Unit(benchmark::kMicrosecond);
+
+// One stat row against every stat template: the bulk of a pass.
+void BM_OneStatRow(benchmark::State& state) {
+    auto& f = fixture();
+    const auto roi = f.profile.STATS_0_ROI();
+    const cv::Mat row = f.frame(cv::Rect(roi.x0(), roi.y0(), roi.width(), roi.height()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.ctx.attr_recognizer->recognize_roi(row));
+    }
+}
+BENCHMARK(BM_OneStatRow)->Unit(benchmark::kMicrosecond);
+
+// Peer: converting the whole frame to grey, which reading levels from a full grey frame would cost per row.
+void BM_FullFrameToGrey(benchmark::State& state) {
+    auto& f = fixture();
+    cv::Mat grey;
+    for (auto _ : state) {
+        cv::cvtColor(f.frame, grey, cv::COLOR_BGR2GRAY);
+        benchmark::DoNotOptimize(grey.data);
+    }
+}
+BENCHMARK(BM_FullFrameToGrey)->Unit(benchmark::kMicrosecond);
+
+} // namespace
