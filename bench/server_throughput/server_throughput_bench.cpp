@@ -1,10 +1,14 @@
 // Requests per second for GET /api/version over keep-alive loopback connections, beside a small static
-// file as the peer measured in the same run.
+// file and the same request with its access line formatted and written (to /dev/null) as peers measured
+// in the same run.
 //
 //   build/<preset>/bin/server_throughput_bench --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
 #include "api/system_routes.hpp"
 #include "http_test_client.hpp"
+#include "logging/log_core.hpp"
+#include "logging/log_format.hpp"
+#include "logging/sinks.hpp"
 #include "server/http_server.hpp"
 
 #include <benchmark/benchmark.h>
@@ -64,13 +68,39 @@ void run_gets(benchmark::State& state, const char* target) {
 void BM_GetVersion(benchmark::State& state) {
     run_gets(state, "/api/version");
 }
+
+void BM_GetVersionWithAccessLog(benchmark::State& state) {
+    static std::FILE* devnull = std::fopen("/dev/null", "w");
+    gemsight::logging::SinkId sink = 0;
+    if (state.thread_index() == 0) {
+        sink = gemsight::logging::log_core().add_sink(
+            std::make_shared<gemsight::logging::StreamSink>(
+                devnull, std::string(gemsight::logging::CONSOLE_LOG_FORMAT), false),
+            gemsight::logging::LogLevel::INFO);
+    }
+    run_gets(state, "/api/version");
+    if (state.thread_index() == 0) {
+        gemsight::logging::log_core().remove_sink(sink);
+    }
+}
 void BM_GetStaticFile(benchmark::State& state) {
     run_gets(state, "/api/data/v2/RarityColor.json");
 }
 
 BENCHMARK(BM_GetVersion)->UseRealTime()->Threads(1)->Threads(2)->Threads(4);
+BENCHMARK(BM_GetVersionWithAccessLog)->UseRealTime()->Threads(1)->Threads(4);
 BENCHMARK(BM_GetStaticFile)->UseRealTime()->Threads(1)->Threads(4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The console sink installed by default would put every access line on the terminal.
+    gemsight::logging::remove_default_sink();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -67,7 +67,7 @@ std::string endpoint_text(const tcp::socket& socket) {
     return fmt::format("{}:{}", address.to_string(), endpoint.port());
 }
 
-Request to_request(const http::request<http::string_body>& message, std::string client) {
+Request to_request(http::request<http::string_body>& message, std::string client) {
     Request request;
     request.method_text = std::string(message.method_string());
     request.method = parse_method(request.method_text);
@@ -81,7 +81,7 @@ Request to_request(const http::request<http::string_body>& message, std::string 
     for (const auto& field : message) {
         request.headers.add(std::string(field.name_string()), std::string(field.value()));
     }
-    request.body = message.body();
+    request.body = std::move(message.body()); // the message keeps only its header from here
     request.client = std::move(client);
     request.http_version = static_cast<int>(message.version());
     return request;
@@ -483,9 +483,12 @@ public:
             const bool keep_alive = message.keep_alive() && !shutting_down_;
             const bool ok =
                 co_await write_response(connection, request, response, message.version(), keep_alive);
-            server_access_log().info(fmt::format("{} - \"{} {} HTTP/{}.{}\" {}", request.client,
-                                                 request.method_text, request.target, message.version() / 10,
-                                                 message.version() % 10, response.status));
+            // The line is built only when some sink takes it; this is the hot path of every request.
+            if (logging::logger().will_emit(logging::LogLevel::INFO)) {
+                server_access_log().info(fmt::format(
+                    "{} - \"{} {} HTTP/{}.{}\" {}", request.client, request.method_text, request.target,
+                    message.version() / 10, message.version() % 10, response.status));
+            }
             if (!ok || !keep_alive) {
                 co_return;
             }
