@@ -414,6 +414,8 @@ public:
             if (shutting_down_) {
                 co_return;
             }
+            // Answers are written whole; waiting to coalesce them only adds latency.
+            socket.set_option(tcp::no_delay(true), ec);
             const std::uint64_t id = next_connection_id_++;
             auto connection = std::make_shared<Connection>(std::move(socket));
             connections_.emplace(id, connection);
