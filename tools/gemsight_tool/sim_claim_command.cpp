@@ -1,0 +1,58 @@
+// gemsight-tool sim-claim: the delivery claimer through the production stack against the simulated
+// game's delivery-job list in virtual time; prints the refreshes, the outcome and the log as JSON.
+#include "gemsight_tool/command.hpp"
+#include "gemsight_tool/sim_run_support.hpp"
+#include "gemsight_tool/sim_session.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace gemsight::tool {
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    try {
+        const auto options = parse_options(args, {"--resolution", "--seed"});
+        for (const char* required : {"--resolution", "--seed"}) {
+            if (!options.contains(required)) {
+                throw std::invalid_argument(std::string("missing ") + required);
+            }
+        }
+        SimSessionOptions session_options;
+        session_options.resolution = parse_resolution(options.at("--resolution"));
+        session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
+        session_options.count = 0;
+        session_options.screen = sim::Screen::delivery;
+
+        logging::remove_default_sink();
+        const SimWorld& world = SimWorld::get(data_dir());
+        TemporarySettingsFile settings_file;
+        SimSession session(world, session_options, settings_file.path());
+        ScopedLogCapture capture;
+        auto audio = std::make_shared<services::NullAudioService>();
+        core::StopEvent stop_event;
+        session.claimer_engine(audio)->execute(stop_event);
+
+        nlohmann::ordered_json out;
+        out["refreshes"] =
+            session.game().with_game([](sim::NorvaneGame& g) { return g.delivery().refresh_count(); });
+        out["found"] = audio->enable_count() > 0;
+        out["virtual_seconds"] = session.virtual_seconds();
+        out["log"] = capture.log().texts();
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "sim-claim: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+const Registration registration("sim-claim",
+                                {"sim-claim --resolution WxH --seed S",
+                                 "runs the delivery claimer against the simulated game's job list in "
+                                 "virtual time and prints the result as JSON",
+                                 run});
+
+} // namespace
+} // namespace gemsight::tool

@@ -1,0 +1,96 @@
+// gemsight-tool sim-scan: a full essence scan through the production stack against the simulated
+// game in virtual time; prints the final inventory, the counts and the run's log as JSON.
+#include "gemsight_tool/command.hpp"
+#include "gemsight_tool/sim_run_support.hpp"
+#include "gemsight_tool/sim_session.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+
+namespace gemsight::tool {
+namespace {
+
+settings::UserSetting read_settings(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) {
+        throw std::runtime_error("cannot read settings file " + path.string());
+    }
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded()) {
+        throw std::runtime_error("settings file " + path.string() + " is not valid JSON");
+    }
+    TemporarySettingsFile scratch;
+    settings::UserSettingManager manager(scratch.path());
+    manager.update_from_dict(json); // raises with every problem listed; the file is only read
+    return manager.get_user_setting();
+}
+
+int run(const std::vector<std::string>& args) {
+    try {
+        const auto options =
+            parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip"});
+        for (const char* required : {"--resolution", "--seed", "--count"}) {
+            if (!options.contains(required)) {
+                throw std::invalid_argument(std::string("missing ") + required);
+            }
+        }
+        SimSessionOptions session_options;
+        session_options.resolution = parse_resolution(options.at("--resolution"));
+        session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
+        session_options.count = static_cast<int>(parse_integer("--count", options.at("--count"), 0));
+        settings::UserSetting user_setting =
+            options.contains("--config") ? read_settings(options.at("--config")) : settings::UserSetting{};
+        if (options.contains("--page-flip")) {
+            const std::string& flip = options.at("--page-flip");
+            if (flip != "on" && flip != "off") {
+                throw std::invalid_argument("invalid --page-flip '" + flip + "': expected on or off");
+            }
+            user_setting.auto_page_flip = flip == "on";
+        }
+        session_options.user_setting = user_setting;
+
+        logging::remove_default_sink();
+        const SimWorld& world = SimWorld::get(data_dir());
+        TemporarySettingsFile settings_file;
+        SimSession session(world, session_options, settings_file.path());
+        ScopedLogCapture capture;
+        const auto started = std::chrono::steady_clock::now();
+        core::StopEvent stop_event;
+        auto engine = session.scanner_engine();
+        engine->execute(stop_event);
+        const double real_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        nlohmann::ordered_json out;
+        out["inventory"] = nlohmann::ordered_json::array();
+        for (const auto& essence : session.inventory()) {
+            out["inventory"].push_back(sim::essence_to_json(essence));
+        }
+        out["counts"] = nlohmann::ordered_json::object();
+        for (const auto& [weapon, count] : engine->get_weapon_essence_counts()) {
+            out["counts"][weapon] = count;
+        }
+        out["total"] = engine->get_total_essence_count();
+        out["virtual_seconds"] = session.virtual_seconds();
+        out["real_seconds"] = real_seconds;
+        out["log"] = capture.log().texts();
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "sim-scan: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+const Registration
+    registration("sim-scan",
+                 {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
+                  "[--page-flip on|off]",
+                  "scans the simulated game's whole inventory in virtual time and prints the result "
+                  "as JSON",
+                  run});
+
+} // namespace
+} // namespace gemsight::tool
