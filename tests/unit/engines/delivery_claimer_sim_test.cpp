@@ -180,7 +180,11 @@ TEST(DeliveryClaimer, StopAlreadySetStillBringsTheWindowForward) {
     stop_event.set();
     const auto run = run_claimer(session, stop_event);
     EXPECT_TRUE(session.desktop().is_foreground(session.game().handle()));
-    EXPECT_EQ(run.log, (std::vector<std::string>{"开始抢单...", "抢单引擎已停止。"}));
+    // The profile's first-build line may come first, once per process.
+    ASSERT_GE(run.log.size(), 2U);
+    EXPECT_EQ(std::vector<std::string>(run.log.end() - 2, run.log.end()),
+              (std::vector<std::string>{"开始抢单...", "抢单引擎已停止。"}));
+    EXPECT_EQ(run.clicks, 0);
 }
 
 } // namespace
