@@ -2,6 +2,7 @@
 #include "core/in_memory_image_source.hpp"
 #include "layout/resolution_1080p.hpp"
 #include "logging/log_core.hpp"
+#include "recognition/correlation_matcher.hpp"
 #include "scanner/recognition_pass.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
@@ -9,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +67,25 @@ void BM_OneStatRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneStatRow)->Unit(benchmark::kMicrosecond);
+
+// Peer: the same row matched the plain way, one cv::matchTemplate and cv::minMaxLoc per stat template.
+void BM_OneStatRowPlainMatchTemplate(benchmark::State& state) {
+    auto& f = fixture();
+    const auto roi = f.profile.STATS_0_ROI();
+    cv::Mat grey;
+    for (auto _ : state) {
+        cv::cvtColor(f.frame(cv::Rect(roi.x0(), roi.y0(), roi.width(), roi.height())), grey,
+                     cv::COLOR_BGR2GRAY);
+        double best = -1.0;
+        for (const auto& [label, images] : f.ctx.attr_recognizer->templates()) {
+            for (const auto& templ : images) {
+                best = std::max(best, recognition::best_score_plain(grey, templ));
+            }
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_OneStatRowPlainMatchTemplate)->Unit(benchmark::kMicrosecond);
 
 // Peer: converting the whole frame to grey, which reading levels from a full grey frame would cost per row.
 void BM_FullFrameToGrey(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include "imaging/image_utils.hpp"
 #include "logging/logger.hpp"
+#include "recognition/correlation_matcher.hpp"
 #include "recognition/label_text.hpp"
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,7 +89,9 @@ public:
                 if (profile_.preprocess_template) {
                     image = profile_.preprocess_template(image);
                 }
-                list_for(descriptor.label).push_back(std::move(image));
+                const std::size_t index = list_for(descriptor.label);
+                prepared_[index].push_back(std::make_shared<const PreparedTemplate>(image));
+                templates_[index].second.push_back(std::move(image));
             } catch (const std::exception& e) {
                 log.error("{} 加载模板图像失败 {}: {}", text(), descriptor.path.string(), e.what());
             }
@@ -106,19 +110,29 @@ public:
             roi = grey;
         }
 
+        // Every template is scored against the same region, so the region's transform and sums are
+        // made once (on the first template that fits) and shared.
+        std::optional<PreparedRegion> region;
         double best_score = -1.0;
         const LabelT* best_label = nullptr;
-        cv::Mat result;
-        for (const auto& [label, images] : templates_) {
-            for (const auto& templ : images) {
+        for (std::size_t index = 0; index < templates_.size(); ++index) {
+            const auto& [label, images] = templates_[index];
+            for (std::size_t position = 0; position < images.size(); ++position) {
+                const cv::Mat& templ = images[position];
                 if (templ.rows > roi.rows || templ.cols > roi.cols) {
                     log.warning("{} 标签 '{}' 的 ROI 图像小于模板: ROI 尺寸=({}, {}), 模板尺寸=({}, {})",
                                 text(), label_text(label), roi.cols, roi.rows, templ.cols, templ.rows);
                     continue;
                 }
-                cv::matchTemplate(roi, templ, result, cv::TM_CCOEFF_NORMED);
                 double max_value = 0.0;
-                cv::minMaxLoc(result, nullptr, &max_value);
+                if (roi.type() == CV_8UC1) {
+                    if (!region) {
+                        region.emplace(roi);
+                    }
+                    max_value = region->best_score(*prepared_[index][position]);
+                } else {
+                    max_value = best_score_plain(roi, templ);
+                }
                 if (max_value > best_score) {
                     best_score = max_value;
                     best_label = &label;
@@ -145,18 +159,23 @@ public:
     }
 
 private:
-    std::vector<cv::Mat>& list_for(const LabelT& label) {
-        for (auto& [existing, images] : templates_) {
-            if (existing == label) {
-                return images;
+    // Index of the label's list, created on first use.
+    std::size_t list_for(const LabelT& label) {
+        for (std::size_t index = 0; index < templates_.size(); ++index) {
+            if (templates_[index].first == label) {
+                return index;
             }
         }
-        return templates_.emplace_back(label, std::vector<cv::Mat>{}).second;
+        templates_.emplace_back(label, std::vector<cv::Mat>{});
+        prepared_.emplace_back();
+        return templates_.size() - 1;
     }
 
     std::string name_;
     RecognitionProfile<LabelT> profile_;
     std::vector<std::pair<LabelT, std::vector<cv::Mat>>> templates_;
+    // Matching data of each template, shaped like templates_.
+    std::vector<std::vector<std::shared_ptr<const PreparedTemplate>>> prepared_;
 };
 
 } // namespace gemsight::recognition
