@@ -60,13 +60,13 @@ HostedNorvane::HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame g
                              core::Point client_origin, std::shared_ptr<ScreenRenderer> renderer)
     : desktop_(desktop),
       window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size)) {
-    platform::fake::FakeWindowSpec spec;
-    spec.title = game_window_title;
-    spec.client_origin = client_origin;
-    spec.client_size = client_size;
-    spec.foreground = true;
-    spec.app = window_;
-    handle_ = desktop_.add_window(std::move(spec));
+    platform::fake::FakeWindowSpec window_spec;
+    window_spec.title = game_window_title;
+    window_spec.client_origin = client_origin;
+    window_spec.client_size = client_size;
+    window_spec.foreground = true;
+    window_spec.app = window_;
+    handle_ = desktop_.add_window(std::move(window_spec));
 }
 
 HostedNorvane::~HostedNorvane() {

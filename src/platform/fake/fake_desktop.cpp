@@ -62,13 +62,14 @@ bool contains(const core::Region& r, core::Point p) {
     return p.x >= r.x0() && p.x < r.x1() && p.y >= r.y0() && p.y < r.y1();
 }
 
-core::Region client_region(const FakeWindowSpec& spec) {
-    return {spec.client_origin,
-            {spec.client_origin.x + spec.client_size.width, spec.client_origin.y + spec.client_size.height}};
+core::Region client_region(const FakeWindowSpec& window_spec) {
+    return {window_spec.client_origin,
+            {window_spec.client_origin.x + window_spec.client_size.width,
+             window_spec.client_origin.y + window_spec.client_size.height}};
 }
 
-bool painted(const FakeWindowSpec& spec) {
-    return spec.visible && !spec.minimized;
+bool painted(const FakeWindowSpec& window_spec) {
+    return window_spec.visible && !window_spec.minimized;
 }
 
 } // namespace
@@ -94,20 +95,20 @@ void FakeDesktop::bring_to_top_locked(WindowHandle window) {
 
 WindowHandle FakeDesktop::window_at_locked(core::Point screen_point) const {
     for (const WindowHandle handle : z_order_) {
-        const auto& spec = windows_.at(handle).spec;
-        if (painted(spec) && contains(client_region(spec), screen_point)) {
+        const auto& window_spec = windows_.at(handle).window_spec;
+        if (painted(window_spec) && contains(client_region(window_spec), screen_point)) {
             return handle;
         }
     }
     return 0;
 }
 
-WindowHandle FakeDesktop::add_window(FakeWindowSpec spec) {
+WindowHandle FakeDesktop::add_window(FakeWindowSpec window_spec) {
     const std::lock_guard lock(mutex_);
     const WindowHandle handle = next_handle_;
     next_handle_ += 0x10;
-    const bool foreground = spec.foreground;
-    windows_.emplace(handle, Window{std::move(spec)});
+    const bool foreground = window_spec.foreground;
+    windows_.emplace(handle, Window{std::move(window_spec)});
     if (foreground) {
         z_order_.insert(z_order_.begin(), handle);
         foreground_ = handle;
@@ -132,22 +133,22 @@ void FakeDesktop::remove_window(WindowHandle window) {
 
 void FakeDesktop::set_title(WindowHandle window, std::string title) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.title = std::move(title);
+    window_locked(window).window_spec.title = std::move(title);
 }
 
 void FakeDesktop::set_client_size(WindowHandle window, core::Size client_size) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.client_size = client_size;
+    window_locked(window).window_spec.client_size = client_size;
 }
 
 void FakeDesktop::move_client_to(WindowHandle window, core::Point client_origin) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.client_origin = client_origin;
+    window_locked(window).window_spec.client_origin = client_origin;
 }
 
 void FakeDesktop::set_minimized(WindowHandle window, bool minimized) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.minimized = minimized;
+    window_locked(window).window_spec.minimized = minimized;
     if (minimized && foreground_ == window) {
         foreground_ = 0;
     }
@@ -155,22 +156,22 @@ void FakeDesktop::set_minimized(WindowHandle window, bool minimized) {
 
 void FakeDesktop::set_maximized(WindowHandle window, bool maximized) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.maximized = maximized;
+    window_locked(window).window_spec.maximized = maximized;
 }
 
 void FakeDesktop::set_visible(WindowHandle window, bool visible) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.visible = visible;
+    window_locked(window).window_spec.visible = visible;
 }
 
 void FakeDesktop::set_app(WindowHandle window, std::shared_ptr<FakeWindow> app) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.app = std::move(app);
+    window_locked(window).window_spec.app = std::move(app);
 }
 
 void FakeDesktop::set_image(WindowHandle window, cv::Mat image) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.image = std::move(image);
+    window_locked(window).window_spec.image = std::move(image);
 }
 
 void FakeDesktop::lose_foreground() {
@@ -244,7 +245,7 @@ std::vector<WindowInfo> FakeDesktop::list_windows() {
     std::vector<WindowInfo> out;
     out.reserve(z_order_.size());
     for (const WindowHandle handle : z_order_) {
-        out.push_back({handle, windows_.at(handle).spec.title});
+        out.push_back({handle, windows_.at(handle).window_spec.title});
     }
     return out;
 }
@@ -252,7 +253,7 @@ std::vector<WindowInfo> FakeDesktop::list_windows() {
 WindowHandle FakeDesktop::find_window(const std::string& title) {
     const std::lock_guard lock(mutex_);
     for (const WindowHandle handle : z_order_) {
-        if (windows_.at(handle).spec.title == title) {
+        if (windows_.at(handle).window_spec.title == title) {
             return handle;
         }
     }
@@ -267,7 +268,7 @@ std::vector<WindowHandle> FakeDesktop::enum_windows() {
 
 std::string FakeDesktop::get_window_text(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    return window_locked(window).spec.title;
+    return window_locked(window).window_spec.title;
 }
 
 bool FakeDesktop::is_window(WindowHandle window) {
@@ -283,29 +284,29 @@ bool FakeDesktop::is_foreground(WindowHandle window) {
 
 bool FakeDesktop::is_minimized(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    return window_locked(window).spec.minimized;
+    return window_locked(window).window_spec.minimized;
 }
 
 bool FakeDesktop::is_maximized(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    return window_locked(window).spec.maximized;
+    return window_locked(window).window_spec.maximized;
 }
 
 bool FakeDesktop::is_visible(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    return window_locked(window).spec.visible;
+    return window_locked(window).window_spec.visible;
 }
 
 void FakeDesktop::restore(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    auto& spec = window_locked(window).spec;
-    spec.minimized = false;
-    spec.maximized = false;
+    auto& window_spec = window_locked(window).window_spec;
+    window_spec.minimized = false;
+    window_spec.maximized = false;
 }
 
 void FakeDesktop::show(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    window_locked(window).spec.visible = true;
+    window_locked(window).window_spec.visible = true;
 }
 
 void FakeDesktop::set_foreground(WindowHandle window) {
@@ -317,18 +318,18 @@ void FakeDesktop::set_foreground(WindowHandle window) {
 
 ClientRect FakeDesktop::get_client_rect(WindowHandle window) {
     const std::lock_guard lock(mutex_);
-    const auto& spec = window_locked(window).spec;
+    const auto& window_spec = window_locked(window).window_spec;
     // A minimised window has no client area, as on real desktops.
-    if (spec.minimized) {
+    if (window_spec.minimized) {
         return {0, 0, 0, 0};
     }
-    return {0, 0, spec.client_size.width, spec.client_size.height};
+    return {0, 0, window_spec.client_size.width, window_spec.client_size.height};
 }
 
 core::Point FakeDesktop::client_to_screen(WindowHandle window, core::Point client_point) {
     const std::lock_guard lock(mutex_);
-    const auto& spec = window_locked(window).spec;
-    return {spec.client_origin.x + client_point.x, spec.client_origin.y + client_point.y};
+    const auto& window_spec = window_locked(window).window_spec;
+    return {window_spec.client_origin.x + client_point.x, window_spec.client_origin.y + client_point.y};
 }
 
 ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
@@ -336,7 +337,7 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
         throw PlatformError("Screen capture of an empty rectangle");
     }
     struct Layer {
-        FakeWindowSpec spec;
+        FakeWindowSpec window_spec;
     };
     std::vector<Layer> layers; // bottom to top
     cv::Scalar background;
@@ -351,9 +352,9 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
         bits_per_pixel = options_.bits_per_pixel;
         screen = options_.screen_size;
         for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it) {
-            const auto& spec = windows_.at(*it).spec;
-            if (painted(spec)) {
-                layers.push_back({spec});
+            const auto& window_spec = windows_.at(*it).window_spec;
+            if (painted(window_spec)) {
+                layers.push_back({window_spec});
             }
         }
     }
@@ -368,16 +369,17 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
         canvas(on_screen - wanted.tl()).setTo(background);
     }
     for (const auto& layer : layers) {
-        const auto& spec = layer.spec;
-        const cv::Rect client(spec.client_origin.x, spec.client_origin.y, spec.client_size.width,
-                              spec.client_size.height);
+        const auto& window_spec = layer.window_spec;
+        const cv::Rect client(window_spec.client_origin.x, window_spec.client_origin.y,
+                              window_spec.client_size.width, window_spec.client_size.height);
         const cv::Rect visible = client & on_screen;
         if (visible.empty()) {
             continue;
         }
         // Rendering runs outside the lock so a hosted app may call back into the desktop.
-        const cv::Mat content = spec.app ? spec.app->render(spec.client_size) : spec.image;
-        const cv::Mat pixels = normalised_content(content, spec.client_size, spec.fill);
+        const cv::Mat content =
+            window_spec.app ? window_spec.app->render(window_spec.client_size) : window_spec.image;
+        const cv::Mat pixels = normalised_content(content, window_spec.client_size, window_spec.fill);
         pixels(visible - client.tl()).copyTo(canvas(visible - wanted.tl()));
     }
 
@@ -430,9 +432,10 @@ void FakeDesktop::deliver(MouseEventKind kind, core::Point screen_point) {
         event.target = target;
         event.left_button_down = button_down_;
         if (target != 0) {
-            const auto& spec = windows_.at(target).spec;
-            event.client = {screen_point.x - spec.client_origin.x, screen_point.y - spec.client_origin.y};
-            app = spec.app;
+            const auto& window_spec = windows_.at(target).window_spec;
+            event.client = {screen_point.x - window_spec.client_origin.x,
+                            screen_point.y - window_spec.client_origin.y};
+            app = window_spec.app;
         }
         input_log_.push_back(event);
         hooks.reserve(hooks_.size());

@@ -73,7 +73,7 @@ public:
 
     // --- scripting -------------------------------------------------------------------------
     // New windows go to the bottom of the stacking order unless `foreground` is set.
-    WindowHandle add_window(FakeWindowSpec spec);
+    WindowHandle add_window(FakeWindowSpec window_spec);
     void remove_window(WindowHandle window);
     void set_title(WindowHandle window, std::string title);
     void set_client_size(WindowHandle window, core::Size client_size);
@@ -127,7 +127,7 @@ public:
 
 private:
     struct Window {
-        FakeWindowSpec spec;
+        FakeWindowSpec window_spec;
     };
     Window& window_locked(WindowHandle window);
     void bring_to_top_locked(WindowHandle window);
