@@ -4,6 +4,7 @@
 // cv::matchTemplate's own rules, so the scores agree with it to float rounding.
 #include "recognition/correlation_matcher.hpp"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -13,6 +14,38 @@
 #include <stdexcept>
 
 namespace gemsight::recognition {
+
+namespace {
+
+// Row spectra are kept as separate real and imaginary planes so the products vectorise; each row is
+// padded with zeros to whole SIMD lanes.
+int row_stride(int dft_width) {
+    return static_cast<int>(cv::alignSize(dft_width / 2 + 1, 8));
+}
+
+// Splits each row's packed (CCS) spectrum into the real plane (top half of `planes`) and the
+// imaginary plane (bottom half), negating the imaginary part when `conjugate`.
+void unpack_rows(const cv::Mat& packed, cv::Mat& planes, bool conjugate) {
+    const int rows = packed.rows;
+    const int width = packed.cols;
+    planes = cv::Mat::zeros(2 * rows, row_stride(width), CV_32F);
+    const float sign = conjugate ? -1.0F : 1.0F;
+    for (int row = 0; row < rows; ++row) {
+        const float* in = packed.ptr<float>(row);
+        float* re = planes.ptr<float>(row);
+        float* im = planes.ptr<float>(rows + row);
+        re[0] = in[0];
+        for (int bin = 1; 2 * bin < width; ++bin) {
+            re[bin] = in[2 * bin - 1];
+            im[bin] = sign * in[2 * bin];
+        }
+        if (width % 2 == 0) {
+            re[width / 2] = in[width - 1];
+        }
+    }
+}
+
+} // namespace
 
 PreparedTemplate::PreparedTemplate(cv::Mat image) : image_(std::move(image)) {
     if (!is_grey8() || image_.empty()) {
@@ -28,18 +61,36 @@ PreparedTemplate::PreparedTemplate(cv::Mat image) : image_(std::move(image)) {
     norm_ = std::sqrt(variance) / std::sqrt(inverse_area);
 }
 
-const cv::Mat& PreparedTemplate::spectrum(cv::Size dft_size) const {
+const cv::Mat& PreparedTemplate::cached(cv::Size key, const std::function<cv::Mat()>& make) const {
     std::lock_guard lock(mutex_);
     for (const auto& [size, spectrum] : spectra_) {
-        if (size == dft_size) {
+        if (size == key) {
             return *spectrum;
         }
     }
-    cv::Mat padded = cv::Mat::zeros(dft_size, CV_32F);
-    image_.convertTo(padded(cv::Rect(0, 0, image_.cols, image_.rows)), CV_32F);
-    auto spectrum = std::make_unique<cv::Mat>();
-    cv::dft(padded, *spectrum, 0, image_.rows);
-    return *spectra_.emplace_back(dft_size, std::move(spectrum)).second;
+    return *spectra_.emplace_back(key, std::make_unique<const cv::Mat>(make())).second;
+}
+
+const cv::Mat& PreparedTemplate::spectrum(cv::Size dft_size) const {
+    return cached(dft_size, [&] {
+        cv::Mat padded = cv::Mat::zeros(dft_size, CV_32F);
+        image_.convertTo(padded(cv::Rect(0, 0, image_.cols, image_.rows)), CV_32F);
+        cv::Mat spectrum;
+        cv::dft(padded, spectrum, 0, image_.rows);
+        return spectrum;
+    });
+}
+
+const cv::Mat& PreparedTemplate::row_spectra(int dft_width) const {
+    return cached(cv::Size(dft_width, 0), [&] {
+        cv::Mat padded = cv::Mat::zeros(image_.rows, dft_width, CV_32F);
+        image_.convertTo(padded(cv::Rect(0, 0, image_.cols, image_.rows)), CV_32F);
+        cv::Mat packed;
+        cv::dft(padded, packed, cv::DFT_ROWS);
+        cv::Mat planes;
+        unpack_rows(packed, planes, true);
+        return planes;
+    });
 }
 
 PreparedRegion::PreparedRegion(const cv::Mat& grey) {
@@ -56,8 +107,82 @@ void PreparedRegion::prepare() {
     cv::Mat padded = cv::Mat::zeros(dft_size_, CV_32F);
     grey_.convertTo(padded(cv::Rect(0, 0, grey_.cols, grey_.rows)), CV_32F);
     cv::dft(padded, spectrum_, 0, grey_.rows);
-    cv::integral(grey_, sum_, sqsum_, CV_64F, CV_64F);
     prepared_ = true;
+}
+
+void PreparedRegion::prepare_rows() {
+    dft_width_ = cv::getOptimalDFTSize(grey_.cols);
+    cv::Mat padded = cv::Mat::zeros(grey_.rows, dft_width_, CV_32F);
+    grey_.convertTo(padded(cv::Rect(0, 0, grey_.cols, grey_.rows)), CV_32F);
+    cv::Mat packed;
+    cv::dft(padded, packed, cv::DFT_ROWS);
+    unpack_rows(packed, row_spectra_, false);
+    rows_prepared_ = true;
+}
+
+void PreparedRegion::correlate_2d(const PreparedTemplate& templ, int result_rows) {
+    if (!prepared_) {
+        prepare();
+    }
+    cv::mulSpectrums(spectrum_, templ.spectrum(dft_size_), product_, 0, true);
+    // Only the first result_rows rows of the inverse are ever read.
+    cv::dft(product_, correlation_, cv::DFT_INVERSE | cv::DFT_SCALE, result_rows);
+}
+
+// Correlating row by row: the result row at offset y is the sum over template rows r of the 1-D
+// correlations of region row y + r with template row r, summed in the frequency domain so that each
+// result row costs one short inverse transform. Cheaper than the 2-D route when the template is
+// nearly as tall as the region, as the stat names are.
+void PreparedRegion::correlate_by_rows(const PreparedTemplate& templ, int result_rows) {
+    if (!rows_prepared_) {
+        prepare_rows();
+    }
+    const cv::Mat& templ_planes = templ.row_spectra(dft_width_);
+    const int stride = row_stride(dft_width_);
+    const int templ_rows = templ.image().rows;
+    const int region_rows = grey_.rows;
+    cv::Mat sums = cv::Mat::zeros(2 * result_rows, stride, CV_32F);
+    for (int r = 0; r < templ_rows; ++r) {
+        const float* templ_re = templ_planes.ptr<float>(r);
+        const float* templ_im = templ_planes.ptr<float>(templ_rows + r);
+        for (int y = 0; y < result_rows; ++y) {
+            const float* region_re = row_spectra_.ptr<float>(y + r);
+            const float* region_im = row_spectra_.ptr<float>(region_rows + y + r);
+            float* sum_re = sums.ptr<float>(y);
+            float* sum_im = sums.ptr<float>(result_rows + y);
+            int bin = 0;
+#if CV_SIMD128
+            for (; bin + 4 <= stride; bin += 4) {
+                const cv::v_float32x4 a_re = cv::v_load(region_re + bin);
+                const cv::v_float32x4 a_im = cv::v_load(region_im + bin);
+                const cv::v_float32x4 t_re = cv::v_load(templ_re + bin);
+                const cv::v_float32x4 t_im = cv::v_load(templ_im + bin);
+                cv::v_store(sum_re + bin, cv::v_load(sum_re + bin) + (a_re * t_re - a_im * t_im));
+                cv::v_store(sum_im + bin, cv::v_load(sum_im + bin) + (a_re * t_im + a_im * t_re));
+            }
+#endif
+            for (; bin < stride; ++bin) {
+                sum_re[bin] += region_re[bin] * templ_re[bin] - region_im[bin] * templ_im[bin];
+                sum_im[bin] += region_re[bin] * templ_im[bin] + region_im[bin] * templ_re[bin];
+            }
+        }
+    }
+    // Back to packed rows for the inverse transform.
+    product_.create(result_rows, dft_width_, CV_32F);
+    for (int y = 0; y < result_rows; ++y) {
+        const float* re = sums.ptr<float>(y);
+        const float* im = sums.ptr<float>(result_rows + y);
+        float* out = product_.ptr<float>(y);
+        out[0] = re[0];
+        for (int bin = 1; 2 * bin < dft_width_; ++bin) {
+            out[2 * bin - 1] = re[bin];
+            out[2 * bin] = im[bin];
+        }
+        if (dft_width_ % 2 == 0) {
+            out[dft_width_ - 1] = re[dft_width_ / 2];
+        }
+    }
+    cv::dft(product_, correlation_, cv::DFT_ROWS | cv::DFT_INVERSE | cv::DFT_SCALE);
 }
 
 double PreparedRegion::best_score(const PreparedTemplate& templ) {
@@ -71,14 +196,18 @@ double PreparedRegion::best_score(const PreparedTemplate& templ) {
     if (templ.flat_) {
         return 1.0;
     }
-    if (!prepared_) {
-        prepare();
-    }
     const int result_rows = grey_.rows - image.rows + 1;
     const int result_cols = grey_.cols - image.cols + 1;
-    cv::mulSpectrums(spectrum_, templ.spectrum(dft_size_), product_, 0, true);
-    // Only the first result_rows rows of the inverse are ever read.
-    cv::dft(product_, correlation_, cv::DFT_INVERSE | cv::DFT_SCALE, result_rows);
+    // Row by row costs about result_rows * template rows products per frequency; the 2-D route about
+    // a transform's height of them plus its column transforms.
+    if (result_rows * image.rows <= 8 * cv::getOptimalDFTSize(grey_.rows)) {
+        correlate_by_rows(templ, result_rows);
+    } else {
+        correlate_2d(templ, result_rows);
+    }
+    if (sum_.empty()) {
+        cv::integral(grey_, sum_, sqsum_, CV_64F, CV_64F);
+    }
 
     const double inverse_area = 1.0 / (static_cast<double>(image.rows) * image.cols);
     const double mean = templ.mean_;

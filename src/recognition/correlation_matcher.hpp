@@ -3,6 +3,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -11,7 +12,7 @@
 namespace gemsight::recognition {
 
 // A grey template with what matching needs of it that does not depend on the region: its mean and
-// norm, and its spectrum per transform size (made on first use of a size, then reused).
+// norm, and its spectra per transform size (made on first use of a size, then reused).
 class PreparedTemplate {
 public:
     explicit PreparedTemplate(cv::Mat image);
@@ -23,15 +24,20 @@ public:
 private:
     friend class PreparedRegion;
 
-    // The conjugate-ready spectrum of the template zero-padded to dft_size.
+    // The 2-D spectrum of the template zero-padded to dft_size.
     [[nodiscard]] const cv::Mat& spectrum(cv::Size dft_size) const;
+    // The conjugated spectrum of each template row zero-padded to dft_width: real parts in the
+    // first rows, imaginary parts below, each row padded to a whole number of SIMD lanes.
+    [[nodiscard]] const cv::Mat& row_spectra(int dft_width) const;
+    [[nodiscard]] const cv::Mat& cached(cv::Size key, const std::function<cv::Mat()>& make) const;
 
     cv::Mat image_;
     double mean_ = 0.0;
     double norm_ = 0.0; // standard deviation times the square root of the area
     bool flat_ = false; // a constant template correlates as 1 everywhere
     mutable std::mutex mutex_;
-    // Few sizes ever occur (one per layout in use); the list is only appended to.
+    // Few sizes ever occur (one per layout in use); the list is only appended to. A key of height 0
+    // holds row spectra of that width.
     mutable std::vector<std::pair<cv::Size, std::unique_ptr<const cv::Mat>>> spectra_;
 };
 
@@ -48,6 +54,10 @@ public:
 
 private:
     void prepare();
+    void prepare_rows();
+    // Fills correlation_ with the raw correlation of the template at each valid position.
+    void correlate_by_rows(const PreparedTemplate& templ, int result_rows);
+    void correlate_2d(const PreparedTemplate& templ, int result_rows);
 
     cv::Mat grey_;
     bool prepared_ = false;
@@ -55,6 +65,9 @@ private:
     cv::Mat spectrum_;
     cv::Mat sum_;
     cv::Mat sqsum_;
+    bool rows_prepared_ = false;
+    int dft_width_ = 0;
+    cv::Mat row_spectra_; // real parts of each row's spectrum, then imaginary parts
     cv::Mat product_;
     cv::Mat correlation_;
 };

@@ -56,7 +56,8 @@ std::vector<SyntheticCase> synthetic_cases() {
     cases.push_back({"region flat where most windows lie", half_flat, noise(28, 82, 9)});
     cases.push_back({"inverted template scores near -1", 255 - embedded, templ});
     cases.push_back({"odd, awkward sizes", noise(37, 211, 10), noise(23, 101, 11)});
-    cases.push_back({"large region", noise(300, 500, 12), noise(70, 70, 13)});
+    cases.push_back({"odd transform width on the row route", noise(20, 75, 14), noise(18, 40, 15)});
+    cases.push_back({"large region on the 2-D route", noise(300, 500, 12), noise(70, 70, 13)});
     return cases;
 }
 
