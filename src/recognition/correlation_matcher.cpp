@@ -141,7 +141,9 @@ void PreparedRegion::correlate_by_rows(const PreparedTemplate& templ, int result
     const int stride = row_stride(dft_width_);
     const int templ_rows = templ.image().rows;
     const int region_rows = grey_.rows;
-    cv::Mat sums = cv::Mat::zeros(2 * result_rows, stride, CV_32F);
+    cv::Mat& sums = row_sums_;
+    sums.create(2 * result_rows, stride, CV_32F);
+    sums.setTo(0);
     for (int r = 0; r < templ_rows; ++r) {
         const float* templ_re = templ_planes.ptr<float>(r);
         const float* templ_im = templ_planes.ptr<float>(templ_rows + r);

@@ -68,6 +68,8 @@ private:
     bool rows_prepared_ = false;
     int dft_width_ = 0;
     cv::Mat row_spectra_; // real parts of each row's spectrum, then imaginary parts
+    // Scratch reused from template to template.
+    cv::Mat row_sums_;
     cv::Mat product_;
     cv::Mat correlation_;
 };
