@@ -143,30 +143,46 @@ void PreparedRegion::correlate_by_rows(const PreparedTemplate& templ, int result
     const int region_rows = grey_.rows;
     cv::Mat& sums = row_sums_;
     sums.create(2 * result_rows, stride, CV_32F);
-    sums.setTo(0);
-    for (int r = 0; r < templ_rows; ++r) {
-        const float* templ_re = templ_planes.ptr<float>(r);
-        const float* templ_im = templ_planes.ptr<float>(templ_rows + r);
-        for (int y = 0; y < result_rows; ++y) {
-            const float* region_re = row_spectra_.ptr<float>(y + r);
-            const float* region_im = row_spectra_.ptr<float>(region_rows + y + r);
-            float* sum_re = sums.ptr<float>(y);
-            float* sum_im = sums.ptr<float>(result_rows + y);
-            int bin = 0;
+    const auto region_step = static_cast<std::ptrdiff_t>(row_spectra_.step1());
+    const auto templ_step = static_cast<std::ptrdiff_t>(templ_planes.step1());
+    for (int y = 0; y < result_rows; ++y) {
+        // Each block of frequencies is summed over all template rows in registers, stored once.
+        const float* region_re = row_spectra_.ptr<float>(y);
+        const float* region_im = row_spectra_.ptr<float>(region_rows + y);
+        const float* templ_re = templ_planes.ptr<float>(0);
+        const float* templ_im = templ_planes.ptr<float>(templ_rows);
+        float* sum_re = sums.ptr<float>(y);
+        float* sum_im = sums.ptr<float>(result_rows + y);
+        int bin = 0;
 #if CV_SIMD128
-            for (; bin + 4 <= stride; bin += 4) {
-                const cv::v_float32x4 a_re = cv::v_load(region_re + bin);
-                const cv::v_float32x4 a_im = cv::v_load(region_im + bin);
-                const cv::v_float32x4 t_re = cv::v_load(templ_re + bin);
-                const cv::v_float32x4 t_im = cv::v_load(templ_im + bin);
-                cv::v_store(sum_re + bin, cv::v_load(sum_re + bin) + (a_re * t_re - a_im * t_im));
-                cv::v_store(sum_im + bin, cv::v_load(sum_im + bin) + (a_re * t_im + a_im * t_re));
+        for (; bin + 4 <= stride; bin += 4) {
+            cv::v_float32x4 acc_re = cv::v_setzero_f32();
+            cv::v_float32x4 acc_im = cv::v_setzero_f32();
+            for (int r = 0; r < templ_rows; ++r) {
+                const cv::v_float32x4 a_re = cv::v_load(region_re + r * region_step + bin);
+                const cv::v_float32x4 a_im = cv::v_load(region_im + r * region_step + bin);
+                const cv::v_float32x4 t_re = cv::v_load(templ_re + r * templ_step + bin);
+                const cv::v_float32x4 t_im = cv::v_load(templ_im + r * templ_step + bin);
+                acc_re += a_re * t_re - a_im * t_im;
+                acc_im += a_re * t_im + a_im * t_re;
             }
+            cv::v_store(sum_re + bin, acc_re);
+            cv::v_store(sum_im + bin, acc_im);
+        }
 #endif
-            for (; bin < stride; ++bin) {
-                sum_re[bin] += region_re[bin] * templ_re[bin] - region_im[bin] * templ_im[bin];
-                sum_im[bin] += region_re[bin] * templ_im[bin] + region_im[bin] * templ_re[bin];
+        for (; bin < stride; ++bin) {
+            float acc_re = 0.0F;
+            float acc_im = 0.0F;
+            for (int r = 0; r < templ_rows; ++r) {
+                const float a_re = region_re[r * region_step + bin];
+                const float a_im = region_im[r * region_step + bin];
+                const float t_re = templ_re[r * templ_step + bin];
+                const float t_im = templ_im[r * templ_step + bin];
+                acc_re += a_re * t_re - a_im * t_im;
+                acc_im += a_re * t_im + a_im * t_re;
             }
+            sum_re[bin] = acc_re;
+            sum_im[bin] = acc_im;
         }
     }
     // Back to packed rows for the inverse transform.
