@@ -261,6 +261,37 @@ TEST(ScannerEngines, SinglePageEngineStopsAtTheLastEssence) {
               fmt::format("共扫描了 {} 个基质。", engine->get_total_essence_count()));
 }
 
+TEST(ScannerEngines, EssencesWhoseWeaponsAreAllBlockedWarnAndCountForNoWeapon) {
+    SettingsDir dir;
+    settings::UserSetting setting;
+    setting.auto_page_flip = false;
+    for (const auto& weapon : sim_world().static_game_data->list_weapons()) {
+        setting.trash_weapon_ids.push_back(weapon.weapon_id);
+    }
+    tool::SimSession session(sim_world(), {.seed = 19, .count = 45, .user_setting = setting}, dir.file());
+    tool::ScopedLogCapture capture;
+    auto engine = session.scanner_engine();
+    core::StopEvent stop_event;
+    engine->execute(stop_event);
+
+    int blocked_lines = 0;
+    for (const auto& line : capture.log().lines()) {
+        if (line.text.rfind("这个基质", 0) != 0) {
+            continue;
+        }
+        const bool all_blocked_trash = line.text.rfind("这个基质虽然匹配武器", 0) == 0;
+        blocked_lines += all_blocked_trash ? 1 : 0;
+        EXPECT_EQ(line.level, all_blocked_trash ? logging::LogLevel::WARNING : logging::LogLevel::SUCCESS)
+            << line.text;
+    }
+    ASSERT_GT(blocked_lines, 0) << "the inventory should hold essences that fit a weapon";
+    EXPECT_TRUE(engine->get_weapon_essence_counts().empty());
+    ASSERT_GT(engine->get_total_essence_count(), 0);
+    const auto log = capture.log().texts();
+    EXPECT_EQ(log.back(), "没有匹配到任何非垃圾武器。");
+    expect_first_judged(session, *engine, 45);
+}
+
 TEST(ScannerEngines, OneShotInTheForegroundNeitherActivatesNorClicks) {
     SettingsDir dir;
     tool::SimSession session(sim_world(), {.seed = 18, .count = 10}, dir.file());
