@@ -1,6 +1,8 @@
 // gemsight-tool recognize: reads the essence panel off a saved capture and prints the verdict as JSON.
 #include "gemsight_tool/command.hpp"
 
+#include "gemsight_tool/capture_size_check.hpp"
+
 #include "core/errors.hpp"
 #include "core/in_memory_image_source.hpp"
 #include "imaging/image_utils.hpp"
@@ -114,6 +116,7 @@ int run_recognize(const std::vector<std::string>& args) {
             setting = read_settings(*arguments.config);
         }
         capture = imaging::load_image(arguments.image);
+        check_capture_size(capture);
     } catch (const std::exception& e) {
         std::cerr << "gemsight-tool recognize: " << e.what() << "\n";
         return EXIT_BAD_INPUT;

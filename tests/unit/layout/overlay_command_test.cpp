@@ -57,6 +57,8 @@ TEST_F(OverlayCommandTest, BadInvocationsFailWithAClearMessage) {
     const fs::path not_image = dir_ / "notes.png";
     std::ofstream(not_image) << "not an image";
     const fs::path valid = write_png("ok.png", cv::Mat(540, 960, CV_8UC3, cv::Scalar::all(0)));
+    // A sliver a thousand times taller than wide would scale to a frame of gigabytes.
+    const fs::path sliver = write_png("sliver.png", cv::Mat(3000, 3, CV_8UC3, cv::Scalar::all(0)));
     const std::string out = (dir_ / "o.png").string();
     struct Case {
         std::vector<std::string> args;
@@ -70,6 +72,7 @@ TEST_F(OverlayCommandTest, BadInvocationsFailWithAClearMessage) {
         {{valid.string(), valid.string(), "-o", out}, 2, "usage:"},
         {{not_image.string(), "-o", out}, 2, "Failed to load image from the provided input."},
         {{(dir_ / "missing.png").string(), "-o", out}, 1, "missing.png"},
+        {{sliver.string(), "-o", out}, 2, "is not a game window capture"},
     };
     for (const auto& c : cases) {
         const auto result = run_command("overlay", c.args);
