@@ -287,6 +287,22 @@ public:
         acceptor_.bind(endpoint);
         acceptor_.listen(asio::socket_base::max_listen_connections);
         port_ = acceptor_.local_endpoint().port();
+        if (options_.port == 0) {
+            adopt_bound_port_in_ui_origins();
+        }
+    }
+
+    // With an ephemeral port the UI is served from the port actually bound, so a UI origin that names
+    // port 0 ("http://localhost:0") means that port. Runs before the first connection is accepted.
+    void adopt_bound_port_in_ui_origins() {
+        std::vector<std::string> origins = options_.cors_origins;
+        for (auto& origin : origins) {
+            const auto reduced = origin_of(origin);
+            if (reduced && reduced->ends_with(":0")) {
+                origin = reduced->substr(0, reduced->size() - 1) + std::to_string(port_.load());
+            }
+        }
+        policy_ = RequestPolicy(origins, options_.allowed_hosts);
     }
 
     void run() {

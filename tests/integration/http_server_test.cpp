@@ -486,6 +486,25 @@ TEST(HttpServerStart, BindFailureIsReportedToStart) {
     first.stop();
 }
 
+TEST(HttpServerStart, UiOriginOnPortZeroMeansThePortActuallyBound) {
+    ServerOptions options;
+    options.cors_origins = {"http://localhost:0"};
+    Router api;
+    api.post("/toggle", [](const Request&) { return Response::json(nullptr); });
+    Router routes;
+    routes.include("/api", api);
+    HttpServer server(options, routes);
+    server.start();
+    const std::string own_origin = "http://localhost:" + std::to_string(server.port());
+    const HttpReply own =
+        test_support::http_request(server.port(), "POST", "/api/toggle", "{}", {{"Origin", own_origin}});
+    const HttpReply zero = test_support::http_request(server.port(), "POST", "/api/toggle", "{}",
+                                                      {{"Origin", "http://localhost:0"}});
+    server.stop();
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(zero.status, 403);
+}
+
 TEST(HttpServerStart, ExitRequestedBeforeRunStillRunsBothHooks) {
     HttpServer server(ServerOptions{});
     std::vector<std::string> hooks;
