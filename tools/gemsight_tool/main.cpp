@@ -1,6 +1,8 @@
 // gemsight-tool: offline helpers for players and developers (layout dumps, overlays, recognition).
 #include "gemsight_tool/command.hpp"
 
+#include "platform/frame_memory.hpp"
+
 #include <exception>
 #include <iostream>
 
@@ -21,6 +23,7 @@ void print_usage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    gemsight::platform::keep_frame_buffers_resident();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         print_usage(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;
