@@ -5,6 +5,7 @@
 #include "core/point.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -68,10 +69,12 @@ namespace gemsight::tool {
 }
 
 // The session's settings live in a private temporary file, so a run never rewrites the user's own.
+// Each instance has a directory of its own, so two alive at once never remove each other's file.
 class TemporarySettingsFile {
 public:
     TemporarySettingsFile()
-        : dir_(std::filesystem::temp_directory_path() / ("gemsight-sim-run-" + std::to_string(::getpid()))) {
+        : dir_(std::filesystem::temp_directory_path() /
+               ("gemsight-sim-run-" + std::to_string(::getpid()) + "-" + std::to_string(next_instance()))) {
         std::filesystem::create_directories(dir_);
     }
     ~TemporarySettingsFile() {
@@ -83,6 +86,11 @@ public:
     [[nodiscard]] std::filesystem::path path() const { return dir_ / "config.json"; }
 
 private:
+    static int next_instance() {
+        static std::atomic<int> counter{0};
+        return ++counter;
+    }
+
     std::filesystem::path dir_;
 };
 

@@ -55,7 +55,7 @@ ClaimRun run_claimer(tool::SimSession& session, core::StopEvent& stop_event) {
 TEST(DeliveryClaimer, TicketAtFirstLookClicksNothing) {
     SettingsDir dir;
     tool::SimSession session(
-        sim_world(), {.seed = 1, .count = 0, .screen = sim::Screen::delivery, .ticket_after = 0}, dir.file());
+        sim_world(), {.seed = 1, .count = 0, .screen = sim::Screen::delivery, .ticket_after = 0}, dir.path());
     core::StopEvent stop_event;
     const auto run = run_claimer(session, stop_event);
     EXPECT_EQ(run.clicks, 0);
@@ -79,7 +79,7 @@ TEST(DeliveryClaimer, RefreshesUntilTheTicketShows) {
                                   .count = 0,
                                   .screen = sim::Screen::delivery,
                                   .ticket_after = c.ticket_after},
-                                 dir.file());
+                                 dir.path());
         core::StopEvent stop_event;
         const auto run = run_claimer(session, stop_event);
         EXPECT_EQ(run.refreshes, c.ticket_after);
@@ -117,7 +117,7 @@ TEST(DeliveryClaimer, RefusesWhatIsUnsafeToClick) {
         SCOPED_TRACE(c.name);
         SettingsDir dir;
         tool::SimSession session(
-            sim_world(), {.resolution = c.size, .seed = 3, .count = 5, .screen = c.screen}, dir.file());
+            sim_world(), {.resolution = c.size, .seed = 3, .count = 5, .screen = c.screen}, dir.path());
         core::StopEvent stop_event;
         const auto run = run_claimer(session, stop_event);
         EXPECT_EQ(run.clicks, 0);
@@ -135,7 +135,7 @@ TEST(DeliveryClaimer, RefusesWhatIsUnsafeToClick) {
 TEST(DeliveryClaimer, BackgroundWindowIsBroughtForwardAndLosingItStopsBeforeClicking) {
     SettingsDir dir;
     tool::SimSession session(
-        sim_world(), {.seed = 4, .count = 0, .screen = sim::Screen::delivery, .ticket_after = 5}, dir.file());
+        sim_world(), {.seed = 4, .count = 0, .screen = sim::Screen::delivery, .ticket_after = 5}, dir.path());
     session.game().lose_foreground();
     after_first_wait_of(session, 2.5, [&] { session.game().lose_foreground(); });
     core::StopEvent stop_event;
@@ -159,7 +159,7 @@ TEST(DeliveryClaimer, StopDuringEitherWait) {
         SettingsDir dir;
         tool::SimSession session(sim_world(),
                                  {.seed = 5, .count = 0, .screen = sim::Screen::delivery, .ticket_after = 5},
-                                 dir.file());
+                                 dir.path());
         core::StopEvent stop_event;
         after_first_wait_of(session, c.wait_seconds, [&] { stop_event.set(); });
         const auto run = run_claimer(session, stop_event);
@@ -174,7 +174,7 @@ TEST(DeliveryClaimer, StopDuringEitherWait) {
 TEST(DeliveryClaimer, StopAlreadySetStillBringsTheWindowForward) {
     SettingsDir dir;
     tool::SimSession session(sim_world(), {.seed = 6, .count = 0, .screen = sim::Screen::delivery},
-                             dir.file());
+                             dir.path());
     session.game().lose_foreground();
     core::StopEvent stop_event;
     stop_event.set();

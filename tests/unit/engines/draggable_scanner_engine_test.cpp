@@ -97,7 +97,7 @@ protected:
         const sim::NorvaneGame game(world_.sim_data, sim::generate_inventory(*world_.sim_data, options),
                                     sim::DeliveryBoard(1));
         source_ = std::make_shared<FrameSource>(world_.renderer->render(game, {1920, 1080}));
-        settings_ = std::make_shared<settings::UserSettingManager>(dir_.file());
+        settings_ = std::make_shared<settings::UserSettingManager>(dir_.path());
         // Stat names play no part in these rules; without templates their rows are read quickly.
         ctx_ = world_.ctx;
         ctx_.attr_recognizer = std::make_shared<const recognition::tasks::AttributeRecognizer>(

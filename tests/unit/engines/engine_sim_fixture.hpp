@@ -1,6 +1,7 @@
 // Shared set-up for the engine tests: the simulated world, a session per test, log helpers.
 #pragma once
 
+#include "gemsight_tool/sim_run_support.hpp"
 #include "gemsight_tool/sim_session.hpp"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,7 @@ inline const tool::SimWorld& sim_world() {
 }
 
 // A settings file of its own per session, removed afterwards.
-class SettingsDir {
-public:
-    SettingsDir() {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("gemsight-engine-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::create_directories(dir_);
-    }
-    ~SettingsDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    SettingsDir(const SettingsDir&) = delete;
-    SettingsDir& operator=(const SettingsDir&) = delete;
-    [[nodiscard]] std::filesystem::path file() const { return dir_ / "config.json"; }
-
-private:
-    std::filesystem::path dir_;
-};
+using SettingsDir = tool::TemporarySettingsFile;
 
 inline int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
     return static_cast<int>(std::count_if(

@@ -33,7 +33,7 @@ std::vector<int> first_indices(int count) {
 void expect_full_scan(core::Size size, int count, std::uint64_t seed) {
     SCOPED_TRACE(fmt::format("{}x{}, {} essences, seed {}", size.width, size.height, count, seed));
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.resolution = size, .seed = seed, .count = count}, dir.file());
+    tool::SimSession session(sim_world(), {.resolution = size, .seed = seed, .count = count}, dir.path());
     SelectionRecorder recorder(session);
     tool::ScopedLogCapture capture;
     auto engine = session.scanner_engine();
@@ -128,7 +128,7 @@ void expect_first_judged(tool::SimSession& session, scanner::ScannerEngine& engi
 
 TEST(InterruptedScan, StopDuringPageFinishesTheCellThenCloses) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 11, .count = 120}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 11, .count = 120}, dir.path());
     core::StopEvent stop_event;
     SelectionRecorder recorder(session);
     OnGridClick stop_at(session, 10, [&] { stop_event.set(); });
@@ -148,7 +148,7 @@ TEST(InterruptedScan, StopDuringPageFinishesTheCellThenCloses) {
 
 TEST(InterruptedScan, StopDuringDragReleasesTheButtonAndCloses) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 12, .count = 120}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 12, .count = 120}, dir.path());
     core::StopEvent stop_event;
     int drag_moves = 0;
     const int hook = session.desktop().add_input_hook([&](const MouseEvent& event) {
@@ -175,7 +175,7 @@ TEST(InterruptedScan, StopDuringDragReleasesTheButtonAndCloses) {
 
 TEST(InterruptedScan, WindowLeavingTheForegroundEndsTheWalkBeforeTheNextClick) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 13, .count = 60, .click_activates = false}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 13, .count = 60, .click_activates = false}, dir.path());
     SelectionRecorder recorder(session);
     OnGridClick leave_at(session, 7, [&] { session.game().lose_foreground(); });
     tool::ScopedLogCapture capture;
@@ -194,7 +194,7 @@ TEST(InterruptedScan, WindowLeavingTheForegroundEndsTheWalkBeforeTheNextClick) {
 
 TEST(InterruptedScan, VanishingWindowEndsTheRunWithAnError) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 14, .count = 60}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 14, .count = 60}, dir.path());
     OnGridClick vanish_at(session, 5, [&] { session.game().vanish(); });
     auto engine = session.scanner_engine();
     core::StopEvent stop_event;
@@ -206,7 +206,7 @@ TEST(InterruptedScan, VanishingWindowEndsTheRunWithAnError) {
 
 TEST(ScannerEngines, MissingWindowLogsAndClicksNothing) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 15, .count = 20}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 15, .count = 20}, dir.path());
     auto engine = session.scanner_engine();
     session.game().vanish();
     tool::ScopedLogCapture capture;
@@ -218,7 +218,7 @@ TEST(ScannerEngines, MissingWindowLogsAndClicksNothing) {
 
 TEST(ScannerEngines, PageFlipSwitchedOffAfterBuildScansOnePage) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 16, .count = 100}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 16, .count = 100}, dir.path());
     auto engine = session.scanner_engine();
     ASSERT_NE(dynamic_cast<scanner::DraggableScannerEngine*>(engine.get()), nullptr);
     auto setting = session.settings().get_user_setting();
@@ -245,7 +245,7 @@ TEST(ScannerEngines, SinglePageEngineStopsAtTheLastEssence) {
     SettingsDir dir;
     settings::UserSetting setting;
     setting.auto_page_flip = false;
-    tool::SimSession session(sim_world(), {.seed = 17, .count = 23, .user_setting = setting}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 17, .count = 23, .user_setting = setting}, dir.path());
     SelectionRecorder recorder(session);
     tool::ScopedLogCapture capture;
     auto engine = session.scanner_engine();
@@ -268,7 +268,7 @@ TEST(ScannerEngines, EssencesWhoseWeaponsAreAllBlockedWarnAndCountForNoWeapon) {
     for (const auto& weapon : sim_world().static_game_data->list_weapons()) {
         setting.trash_weapon_ids.push_back(weapon.weapon_id);
     }
-    tool::SimSession session(sim_world(), {.seed = 19, .count = 45, .user_setting = setting}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 19, .count = 45, .user_setting = setting}, dir.path());
     tool::ScopedLogCapture capture;
     auto engine = session.scanner_engine();
     core::StopEvent stop_event;
@@ -294,7 +294,7 @@ TEST(ScannerEngines, EssencesWhoseWeaponsAreAllBlockedWarnAndCountForNoWeapon) {
 
 TEST(ScannerEngines, OneShotInTheForegroundNeitherActivatesNorClicks) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), {.seed = 18, .count = 10}, dir.file());
+    tool::SimSession session(sim_world(), {.seed = 18, .count = 10}, dir.path());
     tool::ScopedLogCapture capture;
     auto engine = session.one_time_engine();
     core::StopEvent stop_event;
