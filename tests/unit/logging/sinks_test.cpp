@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace gemsight::logging {
 namespace {
 
@@ -51,7 +53,8 @@ TEST(FormattingSink, FilterDropsRecordsBeforeFormatting) {
 class FileSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / "gemsight_file_sink";
+        // One directory per process: ctest runs the tests of this fixture in parallel processes.
+        dir_ = fs::path(::testing::TempDir()) / ("gemsight_file_sink_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
