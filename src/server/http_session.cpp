@@ -164,7 +164,8 @@ awaitable<void> HttpSession::upgrade(http::request<http::string_body> message, R
     }
     request.params = match.params;
     auto session = std::make_shared<WebSocketSession>(
-        connection_->stream.release_socket(), std::move(request), match.route->handler, state_.next_id++);
+        connection_->stream.release_socket(), std::move(request), match.route->handler, state_.next_id++,
+        state_.options.websocket_queue_limit_bytes);
     connection_->websocket = session;
     if (state_.shutting_down) {
         session->close();

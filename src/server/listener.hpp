@@ -18,7 +18,10 @@ class Listener {
 public:
     explicit Listener(ServerState& state) : state_(state) {}
 
-    // Binds and listens; throws when the address cannot be resolved or bound. Returns the bound port.
+    // Binds and listens; returns the bound port. A name that resolves to loopback addresses ("localhost":
+    // 127.0.0.1 and ::1) is served on every one of them with the same port, so callers of either reach
+    // the server; an address family the machine lacks is skipped with a warning. Throws when the name
+    // cannot be resolved or no address can be bound.
     std::uint16_t bind(const std::string& host, std::uint16_t port);
     // Starts accepting on the I/O context (call on the I/O thread or before it runs).
     void start();
@@ -26,6 +29,7 @@ public:
     void close();
 
 private:
+    void bind_endpoint(const tcp::endpoint& endpoint);
     asio::awaitable<void> accept_loop(tcp::acceptor& acceptor);
 
     ServerState& state_;

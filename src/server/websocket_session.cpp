@@ -23,12 +23,23 @@ using asio::awaitable;
 using asio::use_awaitable;
 
 WebSocketSession::WebSocketSession(tcp::socket socket, Request request,
-                                   std::shared_ptr<WebSocketHandler> handler, std::uint64_t id)
-    : ws_(std::move(socket)), request_(std::move(request)), handler_(std::move(handler)), id_(id) {}
+                                   std::shared_ptr<WebSocketHandler> handler, std::uint64_t id,
+                                   std::size_t queue_limit_bytes)
+    : ws_(std::move(socket)), request_(std::move(request)), handler_(std::move(handler)), id_(id),
+      queue_limit_bytes_(queue_limit_bytes) {}
 
 void WebSocketSession::send(std::string text) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
         if (self->closing_ || !self->open_) {
+            return;
+        }
+        self->queued_bytes_ += text.size();
+        if (self->queued_bytes_ > self->queue_limit_bytes_) {
+            server_error_log().warning(fmt::format(
+                "WebSocket client {} is not reading; dropping its connection", self->request_.client));
+            self->usable_ = false;
+            self->closing_ = true;
+            self->abort(); // the read loop then ends and the handler hears of the close
             return;
         }
         self->queue_.push_back(std::move(text));
@@ -56,6 +67,7 @@ awaitable<void> WebSocketSession::run(beast::http::request<beast::http::string_b
     server_access_log().info(
         fmt::format("{} - \"WebSocket {}\" [accepted]", request_.client, request_.target));
     open_ = true;
+    usable_ = true;
     const auto self = shared_from_this();
     notify([&] { handler_->on_open(self); });
     if (close_requested_) {
@@ -72,8 +84,10 @@ awaitable<void> WebSocketSession::run(beast::http::request<beast::http::string_b
         notify([&] { handler_->on_message(self, text); });
     }
     open_ = false;
+    usable_ = false;
     closing_ = true;
     queue_.clear();
+    queued_bytes_ = 0;
     notify([&] { handler_->on_close(self); });
 }
 
@@ -102,6 +116,7 @@ void WebSocketSession::begin_close() {
         return;
     }
     closing_ = true;
+    usable_ = false;
     close_after_writes_ = true;
     start_writer();
 }
@@ -114,8 +129,10 @@ awaitable<void> WebSocketSession::write_queue(std::shared_ptr<WebSocketSession> 
                                        asio::redirect_error(use_awaitable, ec));
         if (ec) {
             self->queue_.clear();
+            self->queued_bytes_ = 0;
             break;
         }
+        self->queued_bytes_ -= self->queue_.front().size();
         self->queue_.pop_front();
     }
     if (self->close_after_writes_ && self->open_) {

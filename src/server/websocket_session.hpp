@@ -12,6 +12,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <atomic>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,10 +25,11 @@ class WebSocketSession final : public WebSocketConnection,
                                public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(tcp::socket socket, Request request, std::shared_ptr<WebSocketHandler> handler,
-                     std::uint64_t id);
+                     std::uint64_t id, std::size_t queue_limit_bytes);
 
     void send(std::string text) override;
     void close() override;
+    [[nodiscard]] bool is_open() const override { return usable_.load(std::memory_order_relaxed); }
     [[nodiscard]] std::uint64_t id() const override { return id_; }
     [[nodiscard]] const Request& request() const override { return request_; }
 
@@ -47,7 +50,10 @@ private:
     Request request_;
     std::shared_ptr<WebSocketHandler> handler_;
     std::uint64_t id_;
+    std::size_t queue_limit_bytes_;
     std::deque<std::string> queue_;
+    std::size_t queued_bytes_ = 0;
+    std::atomic<bool> usable_{false}; // open and not closing; read from any thread
     bool open_ = false;
     bool writing_ = false;
     bool closing_ = false;
