@@ -1,7 +1,9 @@
 // Assembly of the HTTP application: options from the configuration, the route trees and the mounts.
 #include "app/http_app.hpp"
 
+#include "api/stream_routes.hpp"
 #include "config/paths.hpp"
+#include "wiring/stream_providers.hpp"
 
 #include <fmt/format.h>
 
@@ -36,7 +38,8 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
 
     server::Router ws_tree;
-    // The log stream (/ws/logs) joins this tree.
+    ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,
+                                                 .event_service = wiring::get_event_service}));
 
     server::Router routes;
     routes.include("/api", api_tree);

@@ -6,12 +6,20 @@
 #include "logging/logger.hpp"
 #include "server/http_server.hpp"
 #include "settings/user_setting_provider.hpp"
+#include "wiring/stream_providers.hpp"
+
+#include <memory>
 
 namespace gemsight::app {
 
-Scope enter_log_stream_scope(const config::ServerConfig& /*config*/) {
-    // Hook: the log broadcast service's scope goes here once it exists.
-    return Scope{};
+Scope enter_log_stream_scope(const config::ServerConfig& config) {
+    // The event stream lives exactly as long as the log stream; it is closed first.
+    auto log_scope = std::make_shared<services::StreamScope>(wiring::get_log_service()->scope(config));
+    auto event_scope = std::make_shared<services::StreamScope>(wiring::get_event_service()->scope());
+    return Scope([log_scope, event_scope] {
+        event_scope->leave();
+        log_scope->leave();
+    });
 }
 
 void log_server_configuration(const config::ServerConfig& config) {
