@@ -10,6 +10,7 @@
 #include "logging/log_level.hpp"
 #include "logging/logger.hpp"
 #include "logging/setup.hpp"
+#include "platform/frame_memory.hpp"
 #include "services/system_service.hpp"
 
 #include <fmt/format.h>
@@ -101,6 +102,7 @@ int run_gemsight(const ServerConfig& config) {
 } // namespace
 
 int main() {
+    gemsight::platform::keep_frame_buffers_resident(); // frame-sized capture buffers stay in the heap
     // The configuration is read before anything else starts; a bad value ends the start here.
     const ServerConfig* server_config = nullptr;
     try {
