@@ -11,36 +11,13 @@
 namespace gemsight::api {
 namespace {
 
-// A request comes from the UI page when its Origin is the server's own (the page this server
-// serves, on whatever host name and port it was opened) or one of the configured UI origins.
-wiring::RequestSource request_source(const server::Request& request,
-                                     const std::vector<std::string>& ui_origins) {
-    const auto origin_header = request.headers.get("Origin");
-    if (!origin_header) {
-        return wiring::RequestSource::other;
-    }
-    const auto origin = server::origin_of(*origin_header);
-    if (!origin || *origin != *origin_header) {
-        return wiring::RequestSource::other;
-    }
-    if (const auto host = request.headers.get("Host")) {
-        const auto own = server::origin_of("http://" + std::string(*host));
-        if (own && *own == *origin) {
-            return wiring::RequestSource::ui_page;
-        }
-    }
-    const bool listed = std::any_of(ui_origins.begin(), ui_origins.end(), [&](const std::string& url) {
-        const auto ui_origin = server::origin_of(url);
-        return ui_origin && *ui_origin == *origin;
-    });
-    return listed ? wiring::RequestSource::ui_page : wiring::RequestSource::other;
-}
-
 // The guards of every automation request, in their order.
 void run_guards(const TaskRouteDeps& deps, const server::Request& request) {
     const auto game = deps.game_window_manager();
     wiring::require_game_or_webview_is_active(*game, *deps.webview_window_manager(),
-                                              request_source(request, deps.ui_origins));
+                                              is_ui_page_request(request, deps.ui_origins)
+                                                  ? wiring::RequestSource::ui_page
+                                                  : wiring::RequestSource::other);
     wiring::require_game_window_exists(*game);
 }
 
@@ -57,6 +34,28 @@ TaskType read_task_type(const server::Request& request) {
 constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
 
 } // namespace
+
+bool is_ui_page_request(const server::Request& request, const std::vector<std::string>& ui_origins) {
+    const auto origin_header = request.headers.get("Origin");
+    if (!origin_header) {
+        return false;
+    }
+    // Browsers send the serialised origin; anything else is not a page's.
+    const auto origin = server::origin_of(*origin_header);
+    if (!origin || *origin != *origin_header) {
+        return false;
+    }
+    if (const auto host = request.headers.get("Host")) {
+        const auto own = server::origin_of("http://" + std::string(*host));
+        if (own && *own == *origin) {
+            return true;
+        }
+    }
+    return std::any_of(ui_origins.begin(), ui_origins.end(), [&](const std::string& url) {
+        const auto ui_origin = server::origin_of(url);
+        return ui_origin && *ui_origin == *origin;
+    });
+}
 
 server::Router make_task_routes(TaskRouteDeps deps) {
     server::Router routes;

@@ -30,6 +30,12 @@ struct TaskRouteDeps {
     std::vector<std::string> ui_origins;
 };
 
+// True when the request comes from the front end's page: its Origin is the request's own origin
+// (http://{Host}) or one of `ui_origins`. The foreground guard lets such a request stand for the UI
+// window when Gemsight has none of its own.
+[[nodiscard]] bool is_ui_page_request(const server::Request& request,
+                                      const std::vector<std::string>& ui_origins);
+
 // POST /recognize_once, /start_scanning, /toggle_scanning; GET /weapon_essence_counts,
 // /scanning_status; relative to "/api". The guarded ones check "active" then "exists" first.
 [[nodiscard]] server::Router make_task_routes(TaskRouteDeps deps);
