@@ -117,6 +117,11 @@ bool PulseSoundOutput::interrupted() {
     return stopping_ || pending_.has_value();
 }
 
+bool PulseSoundOutput::wait_until_interrupted(std::chrono::microseconds limit) {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, limit, [this] { return stopping_ || pending_.has_value(); });
+}
+
 PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
     PlaybackReport report{.path = path};
     const WavInfo info = read_wav_info(path);
@@ -173,6 +178,15 @@ PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
         if (whole < want) {
             break;
         }
+    }
+    // The sound still queued in the server plays out while a newer cue may still cut it off (a null
+    // sink holds two seconds, which pa_simple_drain would sit through).
+    const pa_usec_t queued_us = pa_simple_get_latency(stream.get(), &error);
+    if (queued_us != static_cast<pa_usec_t>(-1) &&
+        wait_until_interrupted(std::chrono::microseconds(queued_us))) {
+        pa_simple_flush(stream.get(), &error);
+        report.outcome = PlaybackOutcome::cut_off;
+        return report;
     }
     if (pa_simple_drain(stream.get(), &error) < 0) {
         throw std::runtime_error(pulse_error("sound playback failed", error));

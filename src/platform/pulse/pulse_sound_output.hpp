@@ -3,6 +3,7 @@
 
 #include "platform/sound_output.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -37,6 +38,8 @@ private:
     PlaybackReport play(const std::filesystem::path& path);
     // True once a newer request or the destructor wants the current playback to end.
     [[nodiscard]] bool interrupted();
+    // Waits up to `limit` for that; true when it came.
+    [[nodiscard]] bool wait_until_interrupted(std::chrono::microseconds limit);
 
     std::string server_;
     std::mutex mutex_;
