@@ -38,7 +38,8 @@ public:
     [[nodiscard]] std::vector<std::string> messages(LogLevel level) const {
         std::vector<std::string> out;
         for (const auto& record : records()) {
-            if (record.level == level && record.location.file_path.find("hotkeys") != std::string::npos) {
+            if (record.level == level &&
+                record.location.file_path.find("src/hotkeys/") != std::string::npos) {
                 out.push_back(record.message);
             }
         }

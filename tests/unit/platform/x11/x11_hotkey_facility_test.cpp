@@ -2,15 +2,10 @@
 
 #include "logging/log_core.hpp"
 #include "platform/x11/x11_keyboard_tools.hpp"
+#include "private_x_server.hpp"
 #include "unit/logging/capturing_sink.hpp"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -88,64 +83,11 @@ private:
     logging::SinkId id_;
 };
 
-extern "C" char** environ;
-
-// An X server of this test process's own. Key grabs are global to a display: a program binding the
-// same keys on a shared display (the real gemsight in an end-to-end test running alongside) would
-// take them from these tests. Xvfb reports its display number through -displayfd once it is ready.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int fds[2] = {-1, -1};
-        if (pipe(fds) != 0) {
-            return;
-        }
-        const std::string fd_text = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd_text.c_str(), "-screen", "0",
-                              "640x480x24", "-nolisten",  "tcp",           nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~PrivateXServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    // ":N", or empty when Xvfb could not be started.
-    [[nodiscard]] const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
+// A display of the test's own: a program binding the same keys on a shared display (the real
+// gemsight in an end-to-end test running alongside) would take them from these tests.
 class X11HotkeyFacilityTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new PrivateXServer(); }
+    static void SetUpTestSuite() { server_ = new test_support::PrivateXServer(); }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
@@ -168,11 +110,11 @@ protected:
 
     [[nodiscard]] static const std::string& display() { return server_->display(); }
 
-    static PrivateXServer* server_;
+    static test_support::PrivateXServer* server_;
     std::unique_ptr<XTestKeyboard> keyboard_;
 };
 
-PrivateXServer* X11HotkeyFacilityTest::server_ = nullptr;
+test_support::PrivateXServer* X11HotkeyFacilityTest::server_ = nullptr;
 
 TEST_F(X11HotkeyFacilityTest, APressedKeyReachesItsHandlerOnTheFacilitysThread) {
     X11HotkeyFacility facility(display());
