@@ -9,8 +9,8 @@
 
 namespace {
 void print_usage(std::ostream& out) {
-    out << "usage: norvane-sim <command> [arguments]\n\ncommands:\n  " << gemsight::sim::render_usage << "\n  "
-        << gemsight::sim::window_usage << "\n";
+    out << "usage: norvane-sim <command> [arguments]\n\ncommands:\n  " << gemsight::sim::render_usage
+        << "\n  " << gemsight::sim::window_usage << "\n";
 }
 } // namespace
 

@@ -38,11 +38,11 @@ std::filesystem::path default_data_dir() {
 }
 
 int run_render_command(const std::vector<std::string>& args, std::ostream& out) {
-    const auto options = parse_options(args,
-                                       {"--resolution", "--seed", "--count", "--select", "--scroll-rows",
-                                        "--screen", "--noise", "--jpeg", "--brightness", "--data", "--out",
-                                        "--truth"},
-                                       {{"-o", "--out"}});
+    const auto options =
+        parse_options(args,
+                      {"--resolution", "--seed", "--count", "--select", "--scroll-rows", "--screen",
+                       "--noise", "--jpeg", "--brightness", "--data", "--out", "--truth"},
+                      {{"-o", "--out"}});
     for (const char* required : {"--resolution", "--out"}) {
         if (!options.contains(required)) {
             throw std::invalid_argument(std::string(required) + " is required");

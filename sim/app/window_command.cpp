@@ -40,6 +40,10 @@ public:
         }
     }
     ~StopSignals() {
+        // Consume what arrived, or unblocking would deliver it and kill the process after all.
+        signalfd_siginfo info{};
+        while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
         ::close(fd_);
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }

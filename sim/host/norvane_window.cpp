@@ -1,7 +1,6 @@
 // Hosting the simulated game on the fake desktop.
 #include "sim/host/norvane_window.hpp"
 
-
 namespace gemsight::sim {
 
 using platform::fake::MouseEventKind;

@@ -152,12 +152,13 @@ struct X11GameWindow::Impl {
         if (image == nullptr) {
             // A remote display: plain XPutImage from a buffer of our own.
             const int bytes_per_line = static_cast<int>(width) * 4;
-            auto* data = static_cast<char*>(std::calloc(static_cast<std::size_t>(bytes_per_line) * height, 1));
+            auto* data =
+                static_cast<char*>(std::calloc(static_cast<std::size_t>(bytes_per_line) * height, 1));
             if (data == nullptr) {
                 throw std::runtime_error("out of memory for the window's frame");
             }
-            image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, width, height, 32,
-                                 bytes_per_line);
+            image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, width, height,
+                                 32, bytes_per_line);
             if (image == nullptr) {
                 std::free(data);
                 throw std::runtime_error("cannot create the window's frame image");
@@ -165,7 +166,8 @@ struct X11GameWindow::Impl {
         }
         if (image->bits_per_pixel != 32 || image->red_mask != 0xff0000 || image->green_mask != 0xff00 ||
             image->blue_mask != 0xff || image->byte_order != LSBFirst) {
-            throw std::runtime_error("the display's default visual is not 24-bit true colour in 32-bit pixels");
+            throw std::runtime_error(
+                "the display's default visual is not 24-bit true colour in 32-bit pixels");
         }
     }
 };
@@ -184,8 +186,8 @@ X11GameWindow::X11GameWindow(core::Size client_size, const std::string& title)
     if (client_size.width > screen_size.width || client_size.height > screen_size.height) {
         throw std::runtime_error("a " + std::to_string(client_size.width) + "x" +
                                  std::to_string(client_size.height) + " window does not fit the " +
-                                 std::to_string(screen_size.width) + "x" + std::to_string(screen_size.height) +
-                                 " screen");
+                                 std::to_string(screen_size.width) + "x" +
+                                 std::to_string(screen_size.height) + " screen");
     }
     const bool undecorated = client_size.width + frame_allowance_width > screen_size.width ||
                              client_size.height + frame_allowance_height > screen_size.height;
@@ -194,10 +196,10 @@ X11GameWindow::X11GameWindow(core::Size client_size, const std::string& title)
     attributes.background_pixel = BlackPixel(dpy, screen);
     attributes.event_mask =
         ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
-    impl_->window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(client_size.width),
-                                  static_cast<unsigned>(client_size.height), 0, DefaultDepth(dpy, screen),
-                                  InputOutput, DefaultVisual(dpy, screen), CWBackPixel | CWEventMask,
-                                  &attributes);
+    impl_->window =
+        XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(client_size.width),
+                      static_cast<unsigned>(client_size.height), 0, DefaultDepth(dpy, screen), InputOutput,
+                      DefaultVisual(dpy, screen), CWBackPixel | CWEventMask, &attributes);
     impl_->set_properties(title, client_size, undecorated);
     impl_->gc = XCreateGC(dpy, impl_->window, 0, nullptr);
     impl_->create_image(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), client_size);
@@ -228,7 +230,8 @@ std::optional<WindowEvent> X11GameWindow::poll_event() {
         case ButtonPress:
         case ButtonRelease:
             if (event.xbutton.button == Button1) {
-                return WindowEvent{event.type == ButtonPress ? WindowEventKind::press : WindowEventKind::release,
+                return WindowEvent{event.type == ButtonPress ? WindowEventKind::press
+                                                             : WindowEventKind::release,
                                    {event.xbutton.x, event.xbutton.y}};
             }
             break;
