@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -51,25 +52,45 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
     host.set_client_size(window.client_size());
     ScreenState screen(host, window, callbacks);
     screen.refresh(true);
-    if (callbacks.on_ready) {
-        callbacks.on_ready();
-    }
+    // Mapped is not yet viewable: a window manager maps its frame after the client. The first
+    // exposure means the frame is up and input reaches the window.
+    bool ready = false;
+    // A window manager that grabs the button for click-to-focus can swallow a release that follows
+    // quickly on a press. Like a game that reads the button state, the list then settles where the
+    // pointer last was with the button down, as soon as the pointer is seen moving without it or
+    // the button goes down again.
+    std::optional<core::Point> held_at;
+    const auto settle_missed_release = [&] {
+        if (held_at) {
+            host.on_pointer(PointerAction::release, *held_at);
+            held_at.reset();
+        }
+    };
     for (;;) {
         bool expose = false;
         bool input = false;
         while (const auto event = window.poll_event()) {
             switch (event->kind) {
             case WindowEventKind::press:
+                settle_missed_release();
                 host.on_pointer(PointerAction::press, event->client);
+                held_at = event->client;
                 input = true;
                 break;
             case WindowEventKind::release:
                 host.on_pointer(PointerAction::release, event->client);
+                held_at.reset();
                 input = true;
                 break;
             case WindowEventKind::move:
-                host.on_pointer(PointerAction::move, event->client);
-                input = true;
+                if (event->left_held) {
+                    host.on_pointer(PointerAction::move, event->client);
+                    held_at = event->client;
+                    input = true;
+                } else if (held_at) {
+                    settle_missed_release();
+                    input = true;
+                }
                 break;
             case WindowEventKind::expose:
                 expose = true;
@@ -80,6 +101,12 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
         }
         if (expose || input) {
             screen.refresh(expose);
+        }
+        if (expose && !ready) {
+            ready = true;
+            if (callbacks.on_ready) {
+                callbacks.on_ready();
+            }
         }
         std::array<pollfd, 2> fds{pollfd{window.connection_fd(), POLLIN, 0}, pollfd{stop_fd, POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {

@@ -195,7 +195,7 @@ X11GameWindow::X11GameWindow(core::Size client_size, const std::string& title)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(dpy, screen);
     attributes.event_mask =
-        ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
     impl_->window =
         XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(client_size.width),
                       static_cast<unsigned>(client_size.height), 0, DefaultDepth(dpy, screen), InputOutput,
@@ -245,7 +245,9 @@ std::optional<WindowEvent> X11GameWindow::poll_event() {
                 }
                 XNextEvent(dpy, &event);
             }
-            return WindowEvent{WindowEventKind::move, {event.xmotion.x, event.xmotion.y}};
+            return WindowEvent{WindowEventKind::move,
+                               {event.xmotion.x, event.xmotion.y},
+                               (event.xmotion.state & Button1Mask) != 0};
         }
         case Expose:
             if (event.xexpose.count == 0) {

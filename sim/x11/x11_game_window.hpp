@@ -16,7 +16,8 @@ enum class WindowEventKind { press, release, move, expose, close };
 
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::expose;
-    core::Point client; // pointer position for press, release and move
+    core::Point client;     // pointer position for press, release and move
+    bool left_held = false; // for move: whether the left button was down
 };
 
 class X11GameWindow {
