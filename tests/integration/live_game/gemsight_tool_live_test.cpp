@@ -180,7 +180,7 @@ TEST(LiveRecognize, ReadsTheSelectedEssenceOffTheWindow) {
 
 TEST(LiveClaim, RefreshesTheJobListUntilTheTicketShows) {
     GEMSIGHT_REQUIRE_DISPLAY();
-    SimWindow game({.resolution = {1920, 1080}, .seed = 4, .count = 0, .screen = "delivery"});
+    SimWindow game({.resolution = {1920, 1080}, .seed = 6, .count = 0, .screen = "delivery"});
     const auto run = run_tool({"claim"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(run.output["found"], true) << run.output.dump(1);
