@@ -21,9 +21,9 @@ std::string error_text(const std::exception_ptr& error) {
     }
 }
 
-void run_guard(const std::function<void()>& guard) {
+void run_guard(const ScreenshotRouteDeps::Guard& guard, const server::Request& request) {
     if (guard) {
-        guard();
+        guard(request);
     }
 }
 
@@ -33,7 +33,7 @@ server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
     server::Router routes;
     routes.get("/screenshot",
                [deps](const server::Request& request) {
-                   run_guard(deps.require_game_window_exists);
+                   run_guard(deps.require_game_window_exists, request);
                    const ScreenshotQuery query = parse_screenshot_query(request);
                    try {
                        const auto uri = deps.screenshot_service()->capture_as_data_uri(
@@ -49,8 +49,8 @@ server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
     routes.post(
         "/take_and_save_screenshot",
         [deps](const server::Request& request) {
-            run_guard(deps.require_game_or_webview_is_active);
-            run_guard(deps.require_game_window_exists);
+            run_guard(deps.require_game_or_webview_is_active, request);
+            run_guard(deps.require_game_window_exists, request);
             const std::filesystem::path screenshots_dir = deps.screenshots_dir();
             const std::shared_ptr<const layout::ResolutionProfile> profile = deps.resolution_profile();
             const auto service = deps.screenshot_service();

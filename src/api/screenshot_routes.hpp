@@ -16,12 +16,13 @@ namespace gemsight::api {
 // What the endpoints take from the process's providers. A guard returns normally to let the request
 // through and throws to refuse it (core::WindowNotFoundError / WindowNotActiveError answer 404).
 struct ScreenshotRouteDeps {
+    using Guard = std::function<void(const server::Request&)>;
     std::function<std::shared_ptr<services::ScreenshotService>()> screenshot_service;
     std::function<std::filesystem::path()> screenshots_dir;
     // The layout of the game window's current logical size.
     std::function<std::shared_ptr<const layout::ResolutionProfile>()> resolution_profile;
-    std::function<void()> require_game_window_exists;
-    std::function<void()> require_game_or_webview_is_active;
+    Guard require_game_window_exists;
+    Guard require_game_or_webview_is_active;
 };
 
 // Both handlers capture, encode and write files, and the saving one pauses while the window comes to

@@ -89,13 +89,13 @@ protected:
             .screenshots_dir = [this] { return dir_; },
             .resolution_profile = [this] { return wiring::resolution_profile_for_window(*window_manager_); },
             .require_game_window_exists =
-                [this] {
+                [this](const server::Request&) {
                     if (!window_manager_->target_exists()) {
                         throw core::WindowNotFoundError({sim::game_window_title}, "Game window not found.");
                     }
                 },
             .require_game_or_webview_is_active =
-                [this] {
+                [this](const server::Request&) {
                     if (!window_manager_->target_is_active() && !webview_active_) {
                         throw core::WindowNotActiveError({sim::game_window_title}, "Game window not active.");
                     }
