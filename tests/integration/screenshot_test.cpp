@@ -196,7 +196,11 @@ TEST_P(MaskedSave, BlacksOutTheRegionsMappedToPhysicalPixelsAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MaskedSave,
                          ::testing::Values(MaskCase{{1920, 1080}, {{0, 1040}, {270, 1080}}, 270},
-                                           MaskCase{{2560, 1440}, {{0, 1387}, {360, 1440}}, 360}));
+                                           MaskCase{{2560, 1440}, {{0, 1387}, {360, 1440}}, 360}),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) {
+                             return std::to_string(info.param.client.width) + "x" +
+                                    std::to_string(info.param.client.height);
+                         });
 
 TEST_F(ScreenshotServer, DebugJpegWithoutPostProcessingKeepsTheUid) {
     start({1920, 1080});
