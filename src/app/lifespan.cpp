@@ -3,6 +3,7 @@
 
 #include "app/welcome_banner.hpp"
 #include "config/paths.hpp"
+#include "hotkeys/bind_hotkeys.hpp"
 #include "logging/logger.hpp"
 #include "server/http_server.hpp"
 #include "settings/user_setting_provider.hpp"
@@ -32,9 +33,9 @@ void init_load_user_setting() {
     settings::init_load_user_setting();
 }
 
-Scope bind_hotkeys(const config::ServerConfig& /*config*/) {
-    // Hook: the global hotkey binding's scope goes here once it exists.
-    return Scope{};
+Scope bind_hotkeys(const config::ServerConfig& config) {
+    std::shared_ptr<hotkeys::HotkeyBinding> binding = hotkeys::bind_hotkeys(config);
+    return Scope([binding]() mutable { binding.reset(); });
 }
 
 void Lifespan::startup(server::HttpServer& server) {
@@ -43,7 +44,12 @@ void Lifespan::startup(server::HttpServer& server) {
     init_mount_frontend_build(server, config_);
     init_load_user_setting();
     log_welcome_message();
-    hotkey_scope_.emplace(bind_hotkeys(config_));
+    // The hotkeys call the server where it actually listens: a configured port 0 means the bound one.
+    config::ServerConfig hotkey_config = config_;
+    if (hotkey_config.api_port == 0) {
+        hotkey_config.api_port = server.port();
+    }
+    hotkey_scope_.emplace(bind_hotkeys(hotkey_config));
 }
 
 void Lifespan::shutdown() {

@@ -211,7 +211,8 @@ bool X11Desktop::is_foreground(WindowHandle window) {
     if (wm_running_locked()) {
         ErrorTrap trap(display_.get());
         const auto active = read_long_list(display_.get(), root_, atoms_.net_active_window, XA_WINDOW);
-        return active && !active->empty() && active->front() == window;
+        // A manager may keep a window it has just minimised as the active one for a moment.
+        return active && !active->empty() && active->front() == window && !is_minimized_locked(window);
     }
     // No manager: the window holding the input focus, or one of its ancestors, is in front.
     ErrorTrap trap(display_.get());
