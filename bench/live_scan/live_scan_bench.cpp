@@ -1,6 +1,7 @@
 // One 45-cell page scanned by the production ScannerEngine through the X11 desktop against
 // `norvane-sim window` in real time. The iteration time is the scan's wall time; the counters give
-// the sum of the fixed waits the engine asked for and the overhead above them (goal: <= 3 %).
+// the sum of the fixed waits the engine asked for and the overhead above them (goal: <= 3 %), and
+// how much of that overhead is sleeps waking late (scheduling on a busy machine).
 // Needs an X display with a window manager (DISPLAY); run it as scripts/test does for the tests.
 #include "gemsight_tool/sim_run_support.hpp"
 
@@ -91,6 +92,7 @@ void BM_LivePageScan(benchmark::State& state) {
 
     double waits_total = 0;
     double wall_total = 0;
+    double overshoot_total = 0; // how late the sleeps woke: the machine's scheduling, not the scan
     int seed = 40;
     for (auto _ : state) {
         const GameWindowProcess game(seed++);
@@ -103,9 +105,13 @@ void BM_LivePageScan(benchmark::State& state) {
         double waits = 0;
         auto engine = gemsight::wiring::build_scanner_engine(
             ctx, manager, settings, gemsight::wiring::resolution_profile_for_window(*manager),
-            [&waits](double seconds) {
+            [&waits, &overshoot_total](double seconds) {
                 waits += seconds;
+                const auto before = std::chrono::steady_clock::now();
                 gemsight::platform::system_clock().sleep_seconds(seconds);
+                overshoot_total +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count() -
+                    seconds;
             });
         gemsight::core::StopEvent stop_event;
         const auto started = std::chrono::steady_clock::now();
@@ -118,6 +124,8 @@ void BM_LivePageScan(benchmark::State& state) {
     state.counters["waits_s"] = benchmark::Counter(waits_total, benchmark::Counter::kAvgIterations);
     state.counters["overhead_s"] =
         benchmark::Counter(wall_total - waits_total, benchmark::Counter::kAvgIterations);
+    state.counters["late_wakeups_s"] =
+        benchmark::Counter(overshoot_total, benchmark::Counter::kAvgIterations);
     state.counters["overhead_pct"] = waits_total > 0 ? 100.0 * (wall_total - waits_total) / waits_total : 0.0;
 }
 
