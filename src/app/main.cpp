@@ -45,8 +45,6 @@ int run_gemsight(const ServerConfig& config) {
         .title = config::get_webview_title(),
         .developer_tools = config.dev_mode,
     });
-    // Hook: the event stream's broadcaster takes the task events here, through
-    // gemsight::wiring::set_event_publisher; until then they are dropped.
     // The exit flow closes this window; the hook is cleared on every way out, before the window goes.
     gemsight::wiring::set_ui_window_closer([&window] { window->close(); });
     const gemsight::app::Scope forget_window_closer([] { gemsight::wiring::set_ui_window_closer({}); });
