@@ -11,7 +11,7 @@ extern "C" char** environ; // NOLINT: POSIX declares it nowhere
 
 namespace gemsight::test_support {
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::string& screen) {
     int fds[2] = {-1, -1};
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return;
@@ -24,7 +24,7 @@ PrivateXServer::PrivateXServer() {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string report_fd_text = std::to_string(report_fd);
     const char* argv[] = {"Xvfb",      "-displayfd", report_fd_text.c_str(),
-                          "-screen",   "0",          "1280x800x24",
+                          "-screen",   "0",          screen.c_str(),
                           "-nolisten", "tcp",        nullptr};
     const int spawned =
         posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);

@@ -11,8 +11,9 @@ namespace gemsight::test_support {
 class PrivateXServer {
 public:
     // Starts Xvfb and returns once it accepts connections (it reports its display number through
-    // -displayfd when ready). display() is empty when Xvfb could not be started.
-    PrivateXServer();
+    // -displayfd when ready). display() is empty when Xvfb could not be started. `screen` is Xvfb's
+    // WIDTHxHEIGHTxDEPTH.
+    explicit PrivateXServer(const std::string& screen = "1280x800x24");
     // Ends the server by its PID.
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;

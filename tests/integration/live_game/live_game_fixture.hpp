@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ struct SimWindowOptions {
     int seed = 1;
     int count = 20;
     std::string screen = "essence";
+    // Set on top of the test's environment (DISPLAY for an X server of the test's own).
+    std::map<std::string, std::string> environment;
 };
 
 // `norvane-sim window` with a state file, started and awaited until its first frame is on screen.
