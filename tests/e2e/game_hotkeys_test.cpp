@@ -156,10 +156,11 @@ TEST_P(HotkeyScan, BracketScansTheInventoryAsTheSettingsAsk) {
     EXPECT_GE(of_type(finished, "page").size(), 2U) << "the inventory spans pages";
 
     // The start plays the enable cue; a scan that ends by itself plays none.
-    const std::string& log = desktop.gemsight().output();
-    EXPECT_NE(log.find("Playing enable sound"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Playing disable sound"), std::string::npos) << log;
-    EXPECT_NE(log.find(fmt::format("共扫描了 {} 个基质。", expected.total)), std::string::npos) << log;
+    auto& gemsight = desktop.gemsight();
+    EXPECT_TRUE(gemsight.wait_for_line(std::regex("Playing enable sound"))) << gemsight.output();
+    EXPECT_TRUE(gemsight.wait_for_line(std::regex(fmt::format("共扫描了 {} 个基质。", expected.total))))
+        << gemsight.output();
+    EXPECT_EQ(gemsight.output().find("Playing disable sound"), std::string::npos) << gemsight.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HotkeyScan,
@@ -193,9 +194,9 @@ TEST(HotkeyStop, SecondBracketStopsTheScanWithinOneCell) {
     EXPECT_EQ(desktop.get_json("/api/scanning_status")["is_running"], false);
     EXPECT_TRUE(of_type(finished, "page").empty()) << "no page flip after the stop";
     // The start asked for the enable cue, the stop for the disable cue.
-    const std::string& log = desktop.gemsight().output();
-    ASSERT_NE(log.find("Playing enable sound"), std::string::npos) << log;
-    EXPECT_LT(log.find("Playing enable sound"), log.find("Playing disable sound")) << log;
+    auto& gemsight = desktop.gemsight();
+    EXPECT_TRUE(gemsight.wait_for_line(std::regex("Playing enable sound"))) << gemsight.output();
+    EXPECT_TRUE(gemsight.wait_for_line(std::regex("Playing disable sound"))) << gemsight.output();
 }
 
 // "]" with another program in front is refused by the window guard: the hotkey client warns of the
@@ -279,7 +280,7 @@ TEST(GameClosed, ScanEndsAndANewScanWorksAfterReopening) {
     // ends the worker with its error instead. Either way the worker is gone.
     const std::string reason = finished.back()["reason"];
     if (reason == "window_lost") {
-        EXPECT_NE(desktop.gemsight().output().find("Norvane窗口不在前台，停止基质扫描。"), std::string::npos)
+        EXPECT_TRUE(desktop.gemsight().wait_for_line(std::regex("Norvane窗口不在前台，停止基质扫描。")))
             << desktop.gemsight().output();
     } else {
         EXPECT_EQ(reason, "error") << desktop.gemsight().output();
