@@ -249,9 +249,7 @@ std::optional<WindowEvent> X11GameWindow::poll_event() {
                 }
                 XNextEvent(dpy, &event);
             }
-            return WindowEvent{WindowEventKind::move,
-                               {event.xmotion.x, event.xmotion.y},
-                               (event.xmotion.state & Button1Mask) != 0};
+            return WindowEvent{WindowEventKind::move, {event.xmotion.x, event.xmotion.y}};
         }
         case Expose:
             if (event.xexpose.count == 0) {
