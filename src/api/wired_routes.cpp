@@ -1,7 +1,9 @@
 // Connects the route groups to the wiring's providers.
 #include "api/wired_routes.hpp"
 
+#include "wiring/guards.hpp"
 #include "wiring/request_providers.hpp"
+#include "wiring/screenshot_providers.hpp"
 #include "wiring/service_providers.hpp"
 
 namespace gemsight::api {
@@ -30,6 +32,25 @@ TaskRouteDeps wired_task_route_deps(std::vector<std::string> ui_origins) {
 
 StaticDataRouteDeps wired_static_data_route_deps() {
     return {.static_data_service = [] { return wiring::get_static_data_service(); }};
+}
+
+ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .screenshot_service = [] { return wiring::get_screenshot_service(); },
+        .screenshots_dir = [] { return wiring::get_screenshots_dir_dep(); },
+        .resolution_profile = [] { return wiring::get_resolution_profile_dep(); },
+        .require_game_window_exists =
+            [](const server::Request&) {
+                wiring::require_game_window_exists(*wiring::get_game_window_manager());
+            },
+        .require_game_or_webview_is_active =
+            [ui_origins = std::move(ui_origins)](const server::Request& request) {
+                wiring::require_game_or_webview_is_active(
+                    *wiring::get_game_window_manager(), *wiring::get_webview_window_manager(),
+                    is_ui_page_request(request, ui_origins) ? wiring::RequestSource::ui_page
+                                                            : wiring::RequestSource::other);
+            },
+    };
 }
 
 } // namespace gemsight::api

@@ -1,8 +1,10 @@
 // Assembly of the HTTP application: options from the configuration, the route trees and the mounts.
 #include "app/http_app.hpp"
 
+#include "api/stream_routes.hpp"
 #include "api/wired_routes.hpp"
 #include "config/paths.hpp"
+#include "wiring/stream_providers.hpp"
 
 #include <fmt/format.h>
 
@@ -41,12 +43,14 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
     api_tree.include(
         "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
-    // Screenshot group (no prefix) goes here, between the task and the static data groups.
+    api_tree.include("", api::make_screenshot_routes(
+                             api::wired_screenshot_route_deps(ui_origins_for(config::get_server_config()))));
     api_tree.include("/static", api::make_static_data_routes(api::wired_static_data_route_deps()));
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
 
     server::Router ws_tree;
-    // The log stream (/ws/logs) joins this tree.
+    ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,
+                                                 .event_service = wiring::get_event_service}));
 
     server::Router routes;
     routes.include("/api", api_tree);

@@ -7,12 +7,24 @@
 #include "logging/logger.hpp"
 #include "server/http_server.hpp"
 #include "settings/user_setting_provider.hpp"
+#include "wiring/service_providers.hpp"
+#include "wiring/stream_providers.hpp"
+
+#include <memory>
 
 namespace gemsight::app {
 
-Scope enter_log_stream_scope(const config::ServerConfig& /*config*/) {
-    // Hook: the log broadcast service's scope goes here once it exists.
-    return Scope{};
+Scope enter_log_stream_scope(const config::ServerConfig& config) {
+    // The event stream lives exactly as long as the log stream; it is closed first.
+    auto log_scope = std::make_shared<services::StreamScope>(wiring::get_log_service()->scope(config));
+    auto event_scope = std::make_shared<services::StreamScope>(wiring::get_event_service()->scope());
+    wiring::set_event_publisher(
+        [events = wiring::get_event_service()](std::string line) { events->publish(std::move(line)); });
+    return Scope([log_scope, event_scope] {
+        wiring::set_event_publisher({});
+        event_scope->leave();
+        log_scope->leave();
+    });
 }
 
 void log_server_configuration(const config::ServerConfig& config) {

@@ -44,7 +44,7 @@ private:
 };
 
 // The steps of the start half, one function each.
-// Hook: adds the UI log sink and starts the broadcaster; leaving removes and stops them.
+// Adds the UI log sink and starts the log and event broadcasters; leaving stops them (sink first).
 [[nodiscard]] Scope enter_log_stream_scope(const config::ServerConfig& config);
 void log_server_configuration(const config::ServerConfig& config);
 void init_mount_frontend_build(server::HttpServer& server, const config::ServerConfig& config);

@@ -45,8 +45,9 @@ int run_gemsight(const ServerConfig& config) {
         .title = config::get_webview_title(),
         .developer_tools = config.dev_mode,
     });
-    // The exit flow closes this window; the hook is cleared before the window goes away.
+    // The exit flow closes this window; the hook is cleared on every way out, before the window goes.
     gemsight::wiring::set_ui_window_closer([&window] { window->close(); });
+    const gemsight::app::Scope forget_window_closer([] { gemsight::wiring::set_ui_window_closer({}); });
     const std::shared_ptr<gemsight::services::SystemService> system_service =
         gemsight::wiring::get_system_service();
 
@@ -89,7 +90,6 @@ int run_gemsight(const ServerConfig& config) {
     }
     server->request_exit();
     server->wait();
-    gemsight::wiring::set_ui_window_closer({});
     log.info("程序已退出。");
     return ui_failure ? EXIT_FAILURE_AT_RUN : 0;
 }

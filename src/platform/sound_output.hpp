@@ -18,7 +18,9 @@ struct PlaybackReport {
     std::uint64_t frames_played = 0; // sample frames handed to the sound system
 };
 
-// Runs on the playback thread once a playback has ended, however it ended.
+// Runs once a playback has ended, however it ended: usually on the playback thread, but on the
+// caller's thread for a sound cut off before it started, or for an output that plays nothing. It
+// must not block.
 using PlaybackListener = std::function<void(const PlaybackReport&)>;
 
 class SoundOutput {

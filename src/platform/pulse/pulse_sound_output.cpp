@@ -49,7 +49,8 @@ std::string pulse_error(const std::string& what, int error) {
 
 } // namespace
 
-PulseSoundOutput::PulseSoundOutput(std::string server) : server_(std::move(server)) {}
+PulseSoundOutput::PulseSoundOutput(std::string server, StartListener on_started)
+    : server_(std::move(server)), on_started_(std::move(on_started)) {}
 
 PulseSoundOutput::~PulseSoundOutput() {
     {
@@ -172,6 +173,9 @@ PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
         }
         if (pa_simple_write(stream.get(), chunk.data(), whole, &error) < 0) {
             throw std::runtime_error(pulse_error("sound playback failed", error));
+        }
+        if (report.frames_played == 0 && on_started_) {
+            on_started_(path);
         }
         report.frames_played += whole / info.bytes_per_frame;
         remaining -= whole;

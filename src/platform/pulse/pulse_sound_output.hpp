@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,9 +19,12 @@ namespace gemsight::platform::pulse {
 // stream, so a server that comes or goes between cues is picked up.
 class PulseSoundOutput final : public SoundOutput {
 public:
+    // Runs on the playback thread once the sound server has taken the first samples of a sound.
+    using StartListener = std::function<void(const std::filesystem::path&)>;
+
     // `server`: a PulseAudio server address such as "unix:/run/user/1000/pulse/native"; empty means
     // the default lookup ($PULSE_SERVER, the user's runtime directory).
-    explicit PulseSoundOutput(std::string server = {});
+    explicit PulseSoundOutput(std::string server = {}, StartListener on_started = {});
     // Cuts off a playback in progress and waits for the playback thread to end.
     ~PulseSoundOutput() override;
     PulseSoundOutput(const PulseSoundOutput&) = delete;
@@ -42,6 +46,7 @@ private:
     [[nodiscard]] bool wait_until_interrupted(std::chrono::microseconds limit);
 
     std::string server_;
+    StartListener on_started_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Request> pending_;

@@ -7,14 +7,17 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 namespace gemsight::platform {
 
 std::shared_ptr<HotkeyFacility> create_native_hotkey_facility() {
     // A headless start has nothing to grab keys from: say so once instead of once per key.
     Display* probe = XOpenDisplay(nullptr);
     if (probe == nullptr) {
-        logging::logger().warning("Cannot open X display \"{}\": global hotkeys are not available",
-                                  XDisplayName(nullptr));
+        const std::string name = XDisplayName(nullptr);
+        logging::logger().warning("Cannot open X display {}: global hotkeys are not available",
+                                  name.empty() ? std::string("(DISPLAY is not set)") : "\"" + name + "\"");
         return std::make_shared<NullHotkeyFacility>();
     }
     XCloseDisplay(probe);

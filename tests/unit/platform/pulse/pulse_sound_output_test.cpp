@@ -153,17 +153,39 @@ TEST_F(PulseSoundOutputTest, ANewCueCutsOffTheOnePlaying) {
     const fs::path short_cue = dir_ / "short.wav";
     write_tone(long_cue, 10.0);
     write_tone(short_cue, 0.1);
-    PulseSoundOutput output(server_->address());
+    std::promise<void> long_started;
+    PulseSoundOutput output(server_->address(), [&](const fs::path& path) {
+        if (path == long_cue) {
+            long_started.set_value();
+        }
+    });
     ReportSlot first;
     ReportSlot second;
     output.play_file(long_cue, first.listener());
+    ASSERT_EQ(long_started.get_future().wait_for(REPORT_WAIT), std::future_status::ready);
     output.play_file(short_cue, second.listener());
     const PlaybackReport cut = first.wait();
     EXPECT_EQ(cut.outcome, PlaybackOutcome::cut_off);
+    EXPECT_GT(cut.frames_played, 0U);
     EXPECT_LT(cut.frames_played, read_wav_info(long_cue).frame_count());
     const PlaybackReport played = second.wait();
     EXPECT_EQ(played.outcome, PlaybackOutcome::completed) << played.error;
     EXPECT_EQ(played.frames_played, read_wav_info(short_cue).frame_count());
+}
+
+TEST_F(PulseSoundOutputTest, ACueWaitingToStartIsCutOffToo) {
+    const fs::path cue = fs::path(GEMSIGHT_SOURCE_DIR) / "resources/sounds/enable.wav";
+    PulseSoundOutput output(server_->address());
+    ReportSlot slots[3];
+    for (auto& slot : slots) {
+        output.play_file(cue, slot.listener());
+    }
+    // However far the first two got, each was cut off, and only the last plays to the end.
+    EXPECT_EQ(slots[0].wait().outcome, PlaybackOutcome::cut_off);
+    EXPECT_EQ(slots[1].wait().outcome, PlaybackOutcome::cut_off);
+    const PlaybackReport last = slots[2].wait();
+    EXPECT_EQ(last.outcome, PlaybackOutcome::completed) << last.error;
+    EXPECT_EQ(last.frames_played, read_wav_info(cue).frame_count());
 }
 
 TEST_F(PulseSoundOutputTest, DestroyingTheOutputEndsAPlaybackInProgress) {
