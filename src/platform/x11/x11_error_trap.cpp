@@ -20,13 +20,22 @@ struct ErrorTrapRegistry {
     void arm(ErrorTrap* trap) {
         std::call_once(installed_, [this] { previous_ = XSetErrorHandler(&ErrorTrapRegistry::handle); });
         const std::lock_guard lock(mutex_);
-        traps_[trap->display_] = trap;
+        // Traps nest (a query inside a command): the innermost one collects, and the one it hides
+        // is armed again when it ends.
+        ErrorTrap*& armed = traps_[trap->display_];
+        trap->outer_ = armed;
+        armed = trap;
     }
 
     void disarm(ErrorTrap* trap) {
         const std::lock_guard lock(mutex_);
         const auto it = traps_.find(trap->display_);
-        if (it != traps_.end() && it->second == trap) {
+        if (it == traps_.end() || it->second != trap) {
+            return;
+        }
+        if (trap->outer_ != nullptr) {
+            it->second = trap->outer_;
+        } else {
             traps_.erase(it);
         }
     }
