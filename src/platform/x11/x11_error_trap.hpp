@@ -19,7 +19,7 @@ struct XErrorRecord {
 };
 
 // Collects the errors of one connection for as long as it lives. Xlib has a single, process-wide error
-// handler; the first trap installs one that records errors of connections with an armed trap and hands
+// handler; every trap (re)installs one that records errors of connections with an armed trap and hands
 // errors of every other connection (the web view's, the hotkey thread's) to the handler it replaced.
 // Traps on one connection nest like scopes (the innermost collects); the caller serialises all use of
 // the connection.

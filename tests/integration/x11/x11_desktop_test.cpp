@@ -24,6 +24,8 @@ namespace gemsight::platform::x11 {
 
 // XGetGeometry on any drawable, from a test's own connection; false when the server refused it.
 bool request_geometry(_XDisplay* display, unsigned long drawable);
+// Installs Xlib's own error handler, which exits on any error.
+void restore_default_error_handler();
 
 namespace {
 
@@ -305,6 +307,14 @@ TEST_P(X11DesktopTest, NestedErrorTrapsLeaveTheOuterOneArmed) {
     EXPECT_EQ(error->resource_id, 0x3fffff1U);
 }
 
+TEST_P(X11DesktopTest, SurvivesOtherCodePuttingBackXlibsDefaultHandler) {
+    // Code that swaps the process-wide handler for a moment may restore one older than ours; the
+    // default one would end the process at the next error on our connection.
+    (void)desktop_->list_windows();
+    restore_default_error_handler();
+    EXPECT_THROW((void)desktop_->get_client_rect(0x3fffff1), PlatformError);
+}
+
 TEST_P(X11DesktopTest, AWindowThatClosesBetweenTwoCallsFailsCleanly) {
     const auto handle = client_->create_window({.title = "Closing"});
     window::WindowManager manager(desktop_, {"Closing"});
@@ -413,4 +423,8 @@ bool gemsight::platform::x11::request_geometry(_XDisplay* display, unsigned long
     unsigned int border = 0;
     unsigned int depth = 0;
     return XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
+
+void gemsight::platform::x11::restore_default_error_handler() {
+    XSetErrorHandler(nullptr);
 }
