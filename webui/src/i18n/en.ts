@@ -22,10 +22,10 @@ export const en: typeof zh = {
     other: "The request failed.",
     serverSaid: "The server said: {detail}",
   },
-  taskType: { essence: "Essence scan", delivery_claim: "Delivery claimer", unknown: "Task" },
+  taskType: { essence: "Essence scan", recognize_once: "One-shot recognition", delivery_claim: "Delivery claimer", unknown: "Task" },
   reason: { completed: " completed", stopped: " stopped", window_lost: " lost the game window", error: " ended with an error" },
   quality: { treasure: "Treasure", trash: "Material", skip: "Skipped", all: "All" },
-  click: { CLICK_LOCK: "Clicked lock", CLICK_ABANDON: "Clicked deprecate" },
+  click: { lock: "Clicked lock", deprecate: "Clicked deprecate" },
   dashboard: {
     status: "Status",
     task: "Task",

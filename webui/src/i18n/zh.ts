@@ -19,10 +19,10 @@ export const zh = {
     other: "请求失败。",
     serverSaid: "服务器返回：{detail}",
   },
-  taskType: { essence: "基质扫描", delivery_claim: "交付领取", unknown: "任务" },
+  taskType: { essence: "基质扫描", recognize_once: "单次识别", delivery_claim: "交付领取", unknown: "任务" },
   reason: { completed: "已完成", stopped: "已停止", window_lost: "游戏窗口丢失", error: "出错结束" },
   quality: { treasure: "宝藏", trash: "养成材料", skip: "跳过", all: "全部" },
-  click: { CLICK_LOCK: "点击锁定按钮", CLICK_ABANDON: "点击弃用按钮" },
+  click: { lock: "点击锁定按钮", deprecate: "点击弃用按钮" },
   dashboard: {
     status: "状态",
     task: "当前任务",

@@ -22,7 +22,7 @@ function essence(overrides: Partial<EssenceEvent> = {}): EssenceEvent {
     deprecated: false,
     quality: "treasure",
     matched_weapons: ["wpn_1"],
-    actions: ["CLICK_LOCK"],
+    actions: ["lock"],
     ...overrides,
   };
 }
@@ -80,7 +80,7 @@ describe("applyEvent", () => {
     expect(state.pagesDone).toBe(2);
     expect(state.lastPageReached).toBe(true);
     expect(state.essences.map((e) => e.seq)).toEqual([1, 2, 3]);
-    expect(state.essences[0]!.clicks).toEqual(["CLICK_LOCK"]);
+    expect(state.essences[0]!.clicks).toEqual(["lock"]);
   });
 
   it("starts afresh when a new task starts", () => {

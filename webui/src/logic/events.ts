@@ -6,6 +6,7 @@ export type Quality = "treasure" | "trash" | "skip";
 
 export interface TaskStartedEvent {
   type: "task_started";
+  // "essence", "recognize_once" or "delivery_claim"
   task_type: string;
 }
 export interface EssenceEvent {
@@ -20,7 +21,8 @@ export interface EssenceEvent {
   deprecated: boolean | null;
   quality: Quality;
   matched_weapons: string[];
-  // Button clicks made: "CLICK_LOCK" / "CLICK_ABANDON", or objects carrying such a type.
+  // Buttons clicked after the verdict, by name ("lock", "deprecate"); objects with a "type" are
+  // read too.
   actions: (string | { type: string; message?: string; log_message?: string })[];
 }
 export interface PageEvent {
@@ -91,7 +93,7 @@ export class NdjsonReader {
 export interface JudgedEssence extends EssenceEvent {
   // Position in the task's sequence of judged essences, from 1.
   seq: number;
-  // The button clicks, as "CLICK_LOCK" / "CLICK_ABANDON" (or whatever the server named them).
+  // The buttons clicked, by the names the server gave them.
   clicks: string[];
 }
 

@@ -34,6 +34,8 @@ export async function refreshGameWindow(): Promise<void> {
     const picture = await get<string | null>("api/screenshot?width=1&height=1&format=png");
     serverStatus.gameWindow = picture ? "front" : "behind";
   } catch (error) {
-    serverStatus.gameWindow = error instanceof ApiError && error.status === 404 ? "missing" : "unknown";
+    // A 404 of the guard names the window; a bare "Not Found" means a server without this endpoint.
+    const missing = error instanceof ApiError && error.status === 404 && String(error.detail).startsWith("Target window not found");
+    serverStatus.gameWindow = missing ? "missing" : "unknown";
   }
 }
