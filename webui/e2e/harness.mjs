@@ -2,6 +2,7 @@
 // Chromium through playwright-core (never a downloaded browser), and lets tests say which of the
 // server's endpoints exist so a test skips with a reason instead of failing on a missing feature.
 import { spawn } from "node:child_process";
+import http from "node:http";
 import { once } from "node:events";
 import fs from "node:fs";
 import os from "node:os";
@@ -123,13 +124,14 @@ export class Gemsight {
     });
   }
 
-  url(host = "127.0.0.1") {
+  // Pages open at localhost by default, as the UI window does; tests that care ask for 127.0.0.1.
+  url(host = "localhost") {
     return `http://${host}:${this.port}`;
   }
 
   // A plain HTTP call from the test itself (no browser), answering { status, body }.
   async call(method, pathname, body) {
-    const response = await fetch(`${this.url()}${pathname}`, {
+    const response = await fetch(`${this.url("127.0.0.1")}${pathname}`, {
       method,
       headers: body === undefined ? {} : { "Content-Type": "application/json", Origin: this.url("localhost") },
       body: body === undefined ? undefined : JSON.stringify(body),
@@ -150,7 +152,34 @@ export class Gemsight {
     return !(status === 404 && (answer === "Not Found" || answer?.detail === "Not Found")) && status !== 405;
   }
 
-  async stop() {
+  // True when a WebSocket handshake at `pathname` succeeds (101), false when refused or unrouted.
+  hasSocket(pathname) {
+    return new Promise((resolve) => {
+      const request = http.request({
+        host: "127.0.0.1",
+        port: this.port,
+        path: pathname,
+        headers: {
+          Connection: "Upgrade",
+          Upgrade: "websocket",
+          "Sec-WebSocket-Version": "13",
+          "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
+        },
+      });
+      request.on("upgrade", (_response, socket) => {
+        socket.destroy();
+        resolve(true);
+      });
+      request.on("response", (response) => {
+        response.resume();
+        resolve(false);
+      });
+      request.on("error", () => resolve(false));
+      request.end();
+    });
+  }
+
+    async stop() {
     if (this.child.exitCode === null && this.child.signalCode === null) {
       try {
         await this.call("POST", "/api/exit");
