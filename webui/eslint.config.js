@@ -18,7 +18,7 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ["e2e/**/*.mjs", "bench/**/*.mjs", "*.config.{js,ts}"],
+    files: ["e2e/**/*.mjs", "bench/**/*.mjs", "scripts/**/*.mjs", "*.config.{js,ts}"],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
