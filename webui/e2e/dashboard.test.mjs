@@ -43,11 +43,15 @@ describe("dashboard without a game window", { skip: skip ?? false }, () => {
   });
 });
 
-const displayReason = !process.env.DISPLAY
-  ? "needs an X display with a window manager (scripts/test provides one)"
-  : !fs.existsSync(simBinary())
-    ? `no simulated game at ${simBinary()}`
-    : null;
+// Inside the test script the display and the simulated game are always there: a missing one is a
+// failure there, and a reason to skip only when the tests are run by hand.
+const displayReason = process.env.GEMSIGHT_TEST_DISPLAY_PROVIDED
+  ? null
+  : !process.env.DISPLAY
+    ? "needs an X display with a window manager (scripts/test provides one)"
+    : !fs.existsSync(simBinary())
+      ? `no simulated game at ${simBinary()}`
+      : null;
 
 describe("dashboard driving a scan of the simulated game", { skip: skip ?? displayReason ?? false }, () => {
   let sim;
@@ -81,7 +85,10 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
     await page.getByTestId("toggle-essence").click();
     await page.getByTestId("task-status").filter({ hasText: "基质扫描运行中" }).waitFor({ timeout: 15000 });
     // Progress names the page, the cell and the essences so far.
-    await page.getByTestId("progress").filter({ hasText: /第 1 页 · 第 1 行第 [3-9] 列 · 已判定 [3-9] 个基质/ }).waitFor({ timeout: 60000 });
+    await page
+      .getByTestId("progress")
+      .filter({ hasText: /^第 \d+ 页 · 第 \d+ 行第 \d+ 列 · 已判定 ([3-9]|\d{2,}) 个基质 · 用时 \d\d:\d\d$/ })
+      .waitFor({ timeout: 60000 });
     const rows = page.getByTestId("essence-table").locator("tbody tr");
     assert.ok((await rows.count()) >= 3, "the table lists the judged essences");
     await page.getByTestId("toggle-essence").filter({ hasText: "停止基质扫描" }).click();
