@@ -74,7 +74,7 @@ async function main() {
     }
     const sendSeconds = (performance.now() - start) / 1000;
     const lastLine = `#${total - 1}`;
-    await page.getByTestId("log-viewport").getByText(lastLine).waitFor({ timeout: 10000 });
+    await page.getByTestId("log-viewport").getByText(lastLine).waitFor({ timeout: 10000 }).catch(async (e) => { await page.screenshot({ path: "/tmp/bench-fail.png" }); console.log(await page.getByTestId("log-count").innerText()); throw e; });
     const result = await page.evaluate(() => {
       window.__frames.on = false;
       const el = document.querySelector("[data-testid='log-viewport']");

@@ -80,7 +80,7 @@ describe("filterLines", () => {
     expect(filterLines(lines, { minLevel, search })).toHaveLength(count);
   });
 
-  it("returns a new array even when nothing is filtered, so views see the change", () => {
-    expect(filterLines(lines, { minLevel: "TRACE", search: "" })).not.toBe(lines);
+  it("hands back the buffer's lines themselves when nothing is filtered out", () => {
+    expect(filterLines(lines, { minLevel: "TRACE", search: "" })).toBe(lines);
   });
 });

@@ -97,10 +97,11 @@ export interface LogFilter {
   search: string;
 }
 
-// The lines a filter lets through, in order. An empty search matches every line.
-export function filterLines(lines: readonly LogLine[], filter: LogFilter): LogLine[] {
+// The lines a filter lets through, in order. An empty search matches every line; with nothing to
+// filter out, the buffer's own array comes back (no copy).
+export function filterLines(lines: readonly LogLine[], filter: LogFilter): readonly LogLine[] {
   const min = LOG_LEVELS.indexOf(filter.minLevel);
   const needle = filter.search.trim().toLowerCase();
-  if (min === 0 && needle === "") return lines.slice();
+  if (min === 0 && needle === "") return lines;
   return lines.filter((line) => levelRank(line.level) >= min && (needle === "" || line.lower.includes(needle)));
 }
