@@ -19,10 +19,11 @@ function(gemsight_add_library name)
     gemsight_target_defaults(gemsight_${name})
 endfunction()
 
-# gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ...)
-# One GoogleTest executable; every test in it becomes a CTest test with the label.
+# gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name])
+# One GoogleTest executable; every test in it becomes a CTest test with the label. Tests holding the
+# same RESOURCE_LOCK never run at the same time.
 function(gemsight_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -36,7 +37,11 @@ function(gemsight_add_test name)
         GEMSIGHT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         GEMSIGHT_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gemsight_target_defaults(${name})
+    set(lock_property)
+    if(ARG_RESOURCE_LOCK)
+        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" ${lock_property})
 endfunction()

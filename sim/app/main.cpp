@@ -1,5 +1,6 @@
 // norvane-sim: the simulated Norvane game from the command line.
 #include "sim/app/render_command.hpp"
+#include "sim/app/window_command.hpp"
 
 #include <exception>
 #include <iostream>
@@ -8,7 +9,8 @@
 
 namespace {
 void print_usage(std::ostream& out) {
-    out << "usage: norvane-sim <command> [arguments]\n\ncommands:\n  " << gemsight::sim::render_usage << "\n";
+    out << "usage: norvane-sim <command> [arguments]\n\ncommands:\n  " << gemsight::sim::render_usage
+        << "\n  " << gemsight::sim::window_usage << "\n";
 }
 } // namespace
 
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "render") {
             return gemsight::sim::run_render_command(args, std::cout);
+        }
+        if (command == "window") {
+            return gemsight::sim::run_window_command(args, std::cout);
         }
         std::cerr << "norvane-sim: unknown command '" << command << "'\n";
         print_usage(std::cerr);

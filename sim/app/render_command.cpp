@@ -1,11 +1,11 @@
 // Argument parsing and file output of `norvane-sim render`.
 #include "sim/app/render_command.hpp"
 
+#include "sim/app/command_arguments.hpp"
 #include "sim/render/offline_renderer.hpp"
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,16 +14,6 @@
 
 namespace gemsight::sim {
 namespace {
-
-template <typename T> T parse_number(const std::string& option, const std::string& text) {
-    T value{};
-    const auto* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || ptr != end) {
-        throw std::invalid_argument(option + " expects a number, got '" + text + "'");
-    }
-    return value;
-}
 
 double parse_real(const std::string& option, const std::string& text) {
     try {
@@ -37,19 +27,6 @@ double parse_real(const std::string& option, const std::string& text) {
     throw std::invalid_argument(option + " expects a number, got '" + text + "'");
 }
 
-core::Size parse_resolution(const std::string& text) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) {
-        throw std::invalid_argument("--resolution expects WxH, got '" + text + "'");
-    }
-    const core::Size size{parse_number<int>("--resolution", text.substr(0, x)),
-                          parse_number<int>("--resolution", text.substr(x + 1))};
-    if (size.width <= 0 || size.height <= 0 || size.width > 16384 || size.height > 16384) {
-        throw std::invalid_argument("--resolution must be between 1x1 and 16384x16384, got '" + text + "'");
-    }
-    return size;
-}
-
 } // namespace
 
 std::filesystem::path default_data_dir() {
@@ -61,24 +38,11 @@ std::filesystem::path default_data_dir() {
 }
 
 int run_render_command(const std::vector<std::string>& args, std::ostream& out) {
-    static const std::map<std::string, std::string> aliases = {{"-o", "--out"}};
-    std::map<std::string, std::string> options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        if (const auto alias = aliases.find(name); alias != aliases.end()) {
-            name = alias->second;
-        }
-        static const char* known[] = {"--resolution",  "--seed",   "--count", "--select",
-                                      "--scroll-rows", "--screen", "--noise", "--jpeg",
-                                      "--brightness",  "--data",   "--out",   "--truth"};
-        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
-            throw std::invalid_argument("unknown option '" + args[i] + "'");
-        }
-        if (i + 1 >= args.size()) {
-            throw std::invalid_argument(args[i] + " needs a value");
-        }
-        options[name] = args[++i];
-    }
+    const auto options =
+        parse_options(args,
+                      {"--resolution", "--seed", "--count", "--select", "--scroll-rows", "--screen",
+                       "--noise", "--jpeg", "--brightness", "--data", "--out", "--truth"},
+                      {{"-o", "--out"}});
     for (const char* required : {"--resolution", "--out"}) {
         if (!options.contains(required)) {
             throw std::invalid_argument(std::string(required) + " is required");

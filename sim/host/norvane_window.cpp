@@ -1,59 +1,41 @@
 // Hosting the simulated game on the fake desktop.
 #include "sim/host/norvane_window.hpp"
 
-#include "sim/model/game_layout.hpp"
-
 namespace gemsight::sim {
 
 using platform::fake::MouseEventKind;
 
 NorvaneWindow::NorvaneWindow(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer,
                              core::Size client_size)
-    : game_(std::move(game)), renderer_(std::move(renderer)), client_size_(client_size) {
-    if (!renderer_) {
-        renderer_ = std::make_shared<ScreenRenderer>();
-    }
-}
+    : host_(std::move(game), std::move(renderer), client_size) {}
 
 cv::Mat NorvaneWindow::render(core::Size client_size) {
-    const std::lock_guard lock(mutex_);
-    client_size_ = client_size;
-    if (client_size.width <= 0 || client_size.height <= 0) {
-        return {};
-    }
-    return renderer_->render(game_, client_size);
+    return host_.render(client_size);
 }
 
 void NorvaneWindow::on_mouse_event(const platform::fake::MouseEvent& event) {
-    const std::lock_guard lock(mutex_);
-    if (client_size_.width <= 0 || client_size_.height <= 0) {
-        return;
-    }
-    const GameLayout layout(client_size_);
     switch (event.kind) {
     case MouseEventKind::move:
-        game_.move(event.client, layout);
+        host_.on_pointer(PointerAction::move, event.client);
         break;
     case MouseEventKind::press:
-        game_.press(event.client, layout);
+        host_.on_pointer(PointerAction::press, event.client);
         break;
     case MouseEventKind::release:
-        game_.release(event.client, layout);
+        host_.on_pointer(PointerAction::release, event.client);
         break;
     case MouseEventKind::click:
-        game_.click(event.client, layout);
+        host_.on_pointer(PointerAction::click, event.client);
         break;
     }
 }
 
 void NorvaneWindow::set_client_size(core::Size client_size) {
-    const std::lock_guard lock(mutex_);
-    client_size_ = client_size;
+    host_.set_client_size(client_size);
 }
 
 core::Size NorvaneWindow::client_size() const {
-    const std::lock_guard lock(mutex_);
-    return client_size_;
+    return host_.client_size();
 }
 
 HostedNorvane::HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame game, core::Size client_size,

@@ -4,16 +4,13 @@
 #pragma once
 
 #include "platform/fake/fake_desktop.hpp"
-#include "sim/model/norvane_game.hpp"
-#include "sim/render/screen_renderer.hpp"
+#include "sim/host/game_host.hpp"
+#include "sim/host/norvane_title.hpp"
 
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace gemsight::sim {
-
-inline constexpr const char* game_window_title = "Norvane";
 
 // The FakeWindow face of one game. Thread-safe: the desktop calls it from any thread.
 class NorvaneWindow final : public platform::fake::FakeWindow {
@@ -28,16 +25,10 @@ public:
     [[nodiscard]] core::Size client_size() const;
 
     // Runs `f` on the game under the window's lock and returns its result.
-    template <typename F> auto with_game(F&& f) {
-        const std::lock_guard lock(mutex_);
-        return std::forward<F>(f)(game_);
-    }
+    template <typename F> auto with_game(F&& f) { return host_.with_game(std::forward<F>(f)); }
 
 private:
-    mutable std::mutex mutex_;
-    NorvaneGame game_;
-    std::shared_ptr<ScreenRenderer> renderer_;
-    core::Size client_size_;
+    GameHost host_;
 };
 
 // Places a game on a fake desktop as the foreground window "Norvane" and scripts its faults.

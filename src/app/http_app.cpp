@@ -1,7 +1,10 @@
 // Assembly of the HTTP application: options from the configuration, the route trees and the mounts.
 #include "app/http_app.hpp"
 
+#include "api/stream_routes.hpp"
+#include "api/wired_routes.hpp"
 #include "config/paths.hpp"
+#include "wiring/stream_providers.hpp"
 
 #include <fmt/format.h>
 
@@ -9,12 +12,16 @@
 
 namespace gemsight::app {
 
+std::vector<std::string> ui_origins_for(const config::ServerConfig& config) {
+    return {fmt::format("http://localhost:{}", config.api_port), config.dev_url};
+}
+
 server::ServerOptions server_options_for(const config::ServerConfig& config,
                                          const std::filesystem::path& root_dir) {
     server::ServerOptions options;
     options.host = config.api_host;
     options.port = static_cast<std::uint16_t>(config.api_port);
-    options.cors_origins = {fmt::format("http://localhost:{}", config.api_port), config.dev_url};
+    options.cors_origins = ui_origins_for(config);
     // A host the user configured is one the server serves, so its name is accepted too.
     if (std::find(options.allowed_hosts.begin(), options.allowed_hosts.end(), config.api_host) ==
         options.allowed_hosts.end()) {
@@ -32,11 +39,18 @@ server::ServerOptions server_options_for(const config::ServerConfig& config,
 server::Router build_routes(api::SystemRouteDeps system_deps) {
     server::Router api_tree;
     // The groups of /api in their order: settings (/config), tasks, screenshots, static data
-    // (/static), then the system group. Only the system group exists so far.
+    // (/static), then the system group.
+    api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
+    api_tree.include(
+        "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
+    api_tree.include("", api::make_screenshot_routes(
+                             api::wired_screenshot_route_deps(ui_origins_for(config::get_server_config()))));
+    api_tree.include("/static", api::make_static_data_routes(api::wired_static_data_route_deps()));
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
 
     server::Router ws_tree;
-    // The log stream (/ws/logs) joins this tree.
+    ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,
+                                                 .event_service = wiring::get_event_service}));
 
     server::Router routes;
     routes.include("/api", api_tree);

@@ -7,8 +7,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gemsight::app {
+
+// The UI's own origins: the served front end on localhost and the development server.
+[[nodiscard]] std::vector<std::string> ui_origins_for(const config::ServerConfig& config);
 
 // Listen address, the UI origins for CORS, the accepted Host names and the three data mounts under
 // root/resources.

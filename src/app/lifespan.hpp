@@ -44,13 +44,13 @@ private:
 };
 
 // The steps of the start half, one function each.
-// Hook: adds the UI log sink and starts the broadcaster; leaving removes and stops them.
+// Adds the UI log sink and starts the log and event broadcasters; leaving stops them (sink first).
 [[nodiscard]] Scope enter_log_stream_scope(const config::ServerConfig& config);
 void log_server_configuration(const config::ServerConfig& config);
 void init_mount_frontend_build(server::HttpServer& server, const config::ServerConfig& config);
 // Loads or creates config.json through the default user-setting manager.
 void init_load_user_setting();
-// Hook: binds the global hotkeys; leaving unbinds them and closes the hotkey client.
+// Binds the global hotkeys; leaving closes the hotkey client and unbinds them.
 [[nodiscard]] Scope bind_hotkeys(const config::ServerConfig& config);
 
 class Lifespan {

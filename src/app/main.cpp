@@ -10,7 +10,9 @@
 #include "logging/log_level.hpp"
 #include "logging/logger.hpp"
 #include "logging/setup.hpp"
+#include "platform/frame_memory.hpp"
 #include "services/system_service.hpp"
+#include "wiring/service_providers.hpp"
 
 #include <fmt/format.h>
 
@@ -26,13 +28,6 @@ namespace logging = gemsight::logging;
 
 constexpr int EXIT_CONFIG_ERROR = 2;
 constexpr int EXIT_FAILURE_AT_RUN = 1;
-
-// Stands in for the background task service until it exists: nothing ever runs.
-class NoTaskService final : public gemsight::services::RunningTaskControl {
-public:
-    [[nodiscard]] bool is_running() const override { return false; }
-    void stop_scan() override {}
-};
 
 // The URL the window opens. With port 0 the configured URL cannot be reached, so the bound port is used.
 std::string url_to_open(const ServerConfig& config, std::uint16_t bound_port) {
@@ -50,15 +45,16 @@ int run_gemsight(const ServerConfig& config) {
         .title = config::get_webview_title(),
         .developer_tools = config.dev_mode,
     });
-    // Hook: the process-wide task service from the providers replaces this stand-in.
-    const std::shared_ptr<gemsight::services::RunningTaskControl> scanner_service =
-        std::make_shared<NoTaskService>();
-    gemsight::services::SystemService system_service(scanner_service, [&window] { window->close(); });
+    // The exit flow closes this window; the hook is cleared on every way out, before the window goes.
+    gemsight::wiring::set_ui_window_closer([&window] { window->close(); });
+    const gemsight::app::Scope forget_window_closer([] { gemsight::wiring::set_ui_window_closer({}); });
+    const std::shared_ptr<gemsight::services::SystemService> system_service =
+        gemsight::wiring::get_system_service();
 
     auto server = gemsight::app::get_server(
         config, gemsight::app::build_routes({
                     .version = [] { return config::get_version(); },
-                    .exit_application = [&system_service] { system_service.exit_application(); },
+                    .exit_application = [system_service] { system_service->exit_application(); },
                     .logs_dir = [] { return config::get_logs_dir(); },
                     .open_folder = gemsight::api::open_folder_in_file_manager,
                 }));
@@ -89,7 +85,7 @@ int run_gemsight(const ServerConfig& config) {
     }
 
     // The shutdown runs whatever happened to the UI loop.
-    if (scanner_service->is_running()) {
+    if (const auto scanner_service = gemsight::wiring::get_scanner_service(); scanner_service->is_running()) {
         scanner_service->stop_scan();
     }
     server->request_exit();
@@ -101,6 +97,7 @@ int run_gemsight(const ServerConfig& config) {
 } // namespace
 
 int main() {
+    gemsight::platform::keep_frame_buffers_resident(); // frame-sized capture buffers stay in the heap
     // The configuration is read before anything else starts; a bad value ends the start here.
     const ServerConfig* server_config = nullptr;
     try {

@@ -41,6 +41,7 @@ DeliveryClaimerEngine::DeliveryClaimerEngine(
 void DeliveryClaimerEngine::execute(core::StopEvent& stop_event) {
     const auto& log = logging::logger();
     log.debug("Starting DeliveryClaimerEngine execution.");
+    note_end_reason(core::TaskEndReason::completed);
     run_claiming_loop(stop_event);
     log.debug("DeliveryClaimerEngine execution finished.");
 }
@@ -60,9 +61,11 @@ void DeliveryClaimerEngine::run_claiming_loop(core::StopEvent& stop_event) {
     }
 
     log.debug("开始抢单循环...");
+    int refresh_count = 0;
     while (!stop_event.is_set()) {
         log.debug("Start of delivery claiming loop iteration.");
         if (!check_window_and_scene()) {
+            note_end_reason(core::TaskEndReason::window_lost);
             break;
         }
         if (scan_for_reward() == core::DeliveryJobRewardLabel::WULING_DISPATCH_TICKET) {
@@ -78,10 +81,13 @@ void DeliveryClaimerEngine::run_claiming_loop(core::StopEvent& stop_event) {
             break;
         }
         if (!check_window_and_scene()) {
+            note_end_reason(core::TaskEndReason::window_lost);
             break;
         }
         const core::Point refresh = profile_->DELIVERY_JOB_REFRESH_BUTTON_POINT();
         window_actions_->click(refresh.x, refresh.y);
+        ++refresh_count;
+        event_sink().claim_refresh({.count = refresh_count, .best_score = last_reward_score_});
         window_actions_->wait(time_after_refresh_);
     }
     log.info("抢单引擎已停止。");
@@ -134,8 +140,10 @@ bool DeliveryClaimerEngine::check_scene() {
 
 core::DeliveryJobRewardLabel DeliveryClaimerEngine::scan_for_reward() {
     const cv::Mat roi = image_source_->screenshot(profile_->DELIVERY_JOB_REWARD_ROI());
-    return delivery_job_reward_recognizer_->recognize_roi_fallback(roi, core::DeliveryJobRewardLabel::UNKNOWN)
-        .first;
+    const auto [label, score] =
+        delivery_job_reward_recognizer_->recognize_roi_fallback(roi, core::DeliveryJobRewardLabel::UNKNOWN);
+    last_reward_score_ = score;
+    return label;
 }
 
 } // namespace gemsight::delivery

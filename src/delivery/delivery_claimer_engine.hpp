@@ -1,6 +1,7 @@
 // Refreshes the game's delivery-job list until a job offers the Wuling Dispatch Ticket.
 #pragma once
 
+#include "core/event_sink.hpp"
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "recognition/tasks/recognizers.hpp"
@@ -10,7 +11,7 @@
 
 namespace gemsight::delivery {
 
-class DeliveryClaimerEngine final : public core::AutomationEngine {
+class DeliveryClaimerEngine final : public core::AutomationEngine, public core::EventSource {
 public:
     DeliveryClaimerEngine(
         std::shared_ptr<core::ImageSource> image_source, std::shared_ptr<core::WindowActions> window_actions,
@@ -21,12 +22,14 @@ public:
         double time_after_recognition = 2.5);
 
     void execute(core::StopEvent& stop_event) override;
+    [[nodiscard]] std::string_view task_type() const override { return "delivery_claim"; }
 
 private:
     void run_claiming_loop(core::StopEvent& stop_event);
     // True when it is safe to look and click: right resolution, window in front, job list shown.
     bool check_window_and_scene();
     bool check_scene();
+    // The label of the reward slot; its match score is kept in last_reward_score_.
     core::DeliveryJobRewardLabel scan_for_reward();
 
     std::shared_ptr<core::ImageSource> image_source_;
@@ -37,6 +40,7 @@ private:
     std::shared_ptr<services::AudioService> audio_service_;
     double time_after_refresh_;
     double time_after_recognition_;
+    double last_reward_score_ = 0.0;
 };
 
 } // namespace gemsight::delivery

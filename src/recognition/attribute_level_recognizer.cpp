@@ -33,7 +33,15 @@ AttributeLevelRecognizer::recognize_level(const cv::Mat& image, int stat_index,
         throw std::invalid_argument("Unsupported image format for grayscale conversion.");
     }
     const auto rows = resolution_profile.STATS_LEVEL_ICON_POINTS();
-    const auto& points = rows.at(static_cast<std::size_t>(stat_index));
+    return recognize_level(image, rows.at(static_cast<std::size_t>(stat_index)));
+}
+
+std::optional<int> AttributeLevelRecognizer::recognize_level(const cv::Mat& image,
+                                                             const std::vector<core::Point>& points) const {
+    const int channels = image.channels();
+    if (channels != 1 && channels != 3 && channels != 4) {
+        throw std::invalid_argument("Unsupported image format for grayscale conversion.");
+    }
     int level = 0;
     for (const auto& point : points) {
         if (!brightness_detector_.is_bright(image, point)) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gemsight::recognition {
 
@@ -32,6 +33,10 @@ public:
     [[nodiscard]] std::optional<int>
     recognize_level(const cv::Mat& image, int stat_index,
                     const layout::ResolutionProfile& resolution_profile) const;
+    // The same count over explicit icon points (left to right) in `image`'s own coordinates, so a
+    // caller may pass a cut-out of the frame with the points moved by the cut-out's origin.
+    [[nodiscard]] std::optional<int> recognize_level(const cv::Mat& image,
+                                                     const std::vector<core::Point>& icon_points) const;
 
 private:
     std::string name_;

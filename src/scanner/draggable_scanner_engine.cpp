@@ -53,6 +53,7 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
     int last_drag_distance = 0;
     while (!stop_event.is_set() && page < MAX_PAGES) {
         ++page;
+        current_page_ = page;
         log.info("开始扫描第 {} 页基质...", page);
         int start_row = 0;
         if (last_page) {
@@ -62,6 +63,12 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
                      full_drag, start_row);
         }
         const CellOutcome page_end = scan_current_page(stop_event, user_setting, xs, ys, start_row);
+        if (page_end == CellOutcome::window_inactive) {
+            note_end_reason(core::TaskEndReason::window_lost);
+        } else if (page_end != CellOutcome::stopped &&
+                   (last_page || page_end == CellOutcome::inventory_end)) {
+            event_sink().page({.page = page, .last = true});
+        }
         if (last_page) {
             log.info("已扫描完最后一页，基质扫描完成。");
             break;
@@ -77,8 +84,10 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
         // bottom row back as a "last page" and scan it twice.
         if (check_scrollbar_at_bottom(scrollbar)) {
             log.info("列表已到底，当前页即为最后一页，基质扫描完成。");
+            event_sink().page({.page = page, .last = true});
             break;
         }
+        event_sink().page({.page = page, .last = false});
         log.info("开始渐进式拖动翻页...");
         const auto [distance, reached_bottom] =
             progressive_drag(drag_start, drag_end, scrollbar, stop_event, DRAG_STEP, full_drag);

@@ -29,7 +29,9 @@ OneTimeRecognitionEngine::OneTimeRecognitionEngine(
 
 void OneTimeRecognitionEngine::execute(core::StopEvent& stop_event) {
     const auto& log = logging::logger();
+    note_end_reason(core::TaskEndReason::completed);
     if (!window_actions_->target_exists()) {
+        note_end_reason(core::TaskEndReason::window_lost);
         log.info("未找到Norvane窗口，停止单次识别。");
         return;
     }

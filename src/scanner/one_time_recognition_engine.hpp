@@ -1,6 +1,7 @@
 // Recognises and judges the essence that is selected right now, without clicking anything.
 #pragma once
 
+#include "core/event_sink.hpp"
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/scanner_context.hpp"
@@ -10,7 +11,7 @@
 
 namespace gemsight::scanner {
 
-class OneTimeRecognitionEngine final : public core::AutomationEngine {
+class OneTimeRecognitionEngine final : public core::AutomationEngine, public core::EventSource {
 public:
     OneTimeRecognitionEngine(ScannerContext ctx, std::shared_ptr<core::ImageSource> image_source,
                              std::shared_ptr<core::WindowActions> window_actions,
@@ -18,6 +19,7 @@ public:
                              std::shared_ptr<const layout::ResolutionProfile> profile);
 
     void execute(core::StopEvent& stop_event) override;
+    [[nodiscard]] std::string_view task_type() const override { return "recognize_once"; }
 
 private:
     ScannerContext ctx_;

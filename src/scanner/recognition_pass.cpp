@@ -2,12 +2,14 @@
 #include "scanner/recognition_pass.hpp"
 
 #include "core/in_memory_image_source.hpp"
+#include "imaging/image_utils.hpp"
 #include "logging/logger.hpp"
 #include "recognition/label_text.hpp"
 #include "scanner/evaluation.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -80,22 +82,60 @@ std::string stats_text(const EssenceData& data, const game_data::StaticGameData&
 
 } // namespace
 
+core::Region essence_panel_region(const ScannerContext& ctx, const layout::ResolutionProfile& profile) {
+    core::Region panel = profile.STATS_0_ROI();
+    const auto include = [&panel](const core::Region& region) {
+        panel = {{std::min(panel.x0(), region.x0()), std::min(panel.y0(), region.y0())},
+                 {std::max(panel.x1(), region.x1()), std::max(panel.y1(), region.y1())}};
+    };
+    for (const core::Region& region : {profile.STATS_1_ROI(), profile.STATS_2_ROI(), profile.RARITY_ROI(),
+                                       profile.DEPRECATE_BUTTON_ROI(), profile.LOCK_BUTTON_ROI()}) {
+        include(region);
+    }
+    const int radius = ctx.attr_level_recognizer->profile().brightness_profile.sample_radius;
+    for (const auto& row : profile.STATS_LEVEL_ICON_POINTS()) {
+        for (const core::Point& point : row) {
+            include(imaging::make_region_from_center(point, radius));
+        }
+    }
+    return panel;
+}
+
 EssenceData recognize_essence(core::ImageSource& image_source, const ScannerContext& ctx,
                               const layout::ResolutionProfile& profile) {
     const auto& log = logging::logger();
-    auto frame_source = core::InMemoryImageSource::cache_from(image_source);
-    const cv::Mat frame = frame_source.screenshot();
+    // One capture of the panel instead of the frame. Within the client area the panel holds every
+    // pixel the regions and squares below can reach, and its edges are the frame's wherever they were
+    // cut, so every crop and bounds check comes out as it would on the whole frame.
+    const core::Size client = image_source.get_client_size();
+    const core::Region wanted = essence_panel_region(ctx, profile);
+    const core::Point origin{std::clamp(wanted.x0(), 0, client.width),
+                             std::clamp(wanted.y0(), 0, client.height)};
+    const core::Region panel{
+        origin,
+        {std::clamp(wanted.x1(), origin.x, client.width), std::clamp(wanted.y1(), origin.y, client.height)}};
+    core::InMemoryImageSource panel_source(image_source.screenshot(panel));
+    const cv::Mat panel_image = panel_source.screenshot();
+    const auto in_panel = [&origin](const core::Region& region) {
+        return core::Region{{region.x0() - origin.x, region.y0() - origin.y},
+                            {region.x1() - origin.x, region.y1() - origin.y}};
+    };
+    const auto level_points = profile.STATS_LEVEL_ICON_POINTS();
 
     EssenceData data;
     const std::array<core::Region, 3> stat_regions{profile.STATS_0_ROI(), profile.STATS_1_ROI(),
                                                    profile.STATS_2_ROI()};
     for (std::size_t row = 0; row < stat_regions.size(); ++row) {
         const auto [stat, score] =
-            ctx.attr_recognizer->recognize_roi(frame_source.screenshot(stat_regions[row]));
+            ctx.attr_recognizer->recognize_roi(panel_source.screenshot(in_panel(stat_regions[row])));
         data.stats[row] = stat;
         log.debug("属性 {} 识别结果: {} (分数: {:.3f})", row, recognition::label_text(stat), score);
 
-        const auto level = ctx.attr_level_recognizer->recognize_level(frame, static_cast<int>(row), profile);
+        std::vector<core::Point> icons = level_points.at(row);
+        for (core::Point& icon : icons) {
+            icon = {icon.x - origin.x, icon.y - origin.y};
+        }
+        const auto level = ctx.attr_level_recognizer->recognize_level(panel_image, icons);
         data.levels[row] = level;
         if (level) {
             log.debug("属性 {} 等级识别结果: +{}", row, *level);
@@ -105,17 +145,18 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
     }
 
     const auto [rarity, rarity_score] = ctx.rarity_recognizer->recognize_roi_fallback(
-        frame_source.screenshot(profile.RARITY_ROI()), RarityLabel::OTHER);
+        panel_source.screenshot(in_panel(profile.RARITY_ROI())), RarityLabel::OTHER);
     data.rarity = rarity;
     log.debug("稀有度识别结果: {} (分数: {:.3f})", rarity, rarity_score);
 
     const auto [abandon, abandon_score] = ctx.abandon_status_recognizer->recognize_roi_fallback(
-        frame_source.screenshot(profile.DEPRECATE_BUTTON_ROI()), AbandonStatusLabel::MAYBE_ABANDONED);
+        panel_source.screenshot(in_panel(profile.DEPRECATE_BUTTON_ROI())),
+        AbandonStatusLabel::MAYBE_ABANDONED);
     data.abandon_label = abandon;
     log.debug("弃用按钮识别结果: {} (分数: {:.3f})", abandon, abandon_score);
 
     const auto [lock, lock_score] = ctx.lock_status_recognizer->recognize_roi_fallback(
-        frame_source.screenshot(profile.LOCK_BUTTON_ROI()), LockStatusLabel::MAYBE_LOCKED);
+        panel_source.screenshot(in_panel(profile.LOCK_BUTTON_ROI())), LockStatusLabel::MAYBE_LOCKED);
     data.lock_label = lock;
     log.debug("锁定按钮识别结果: {} (分数: {:.3f})", lock, lock_score);
 

@@ -15,7 +15,13 @@ namespace gemsight::scanner {
 [[nodiscard]] bool check_scene(core::ImageSource& image_source, const ScannerContext& ctx,
                                const layout::ResolutionProfile& profile);
 
-// Captures the source once and reads every panel region from that frame; logs what it found.
+// The part of the client area the recognition reads: the union of the stat, rarity and button regions
+// and of the squares sampled around the level icons.
+[[nodiscard]] core::Region essence_panel_region(const ScannerContext& ctx,
+                                                const layout::ResolutionProfile& profile);
+
+// Captures the detail panel (essence_panel_region, inside the source's client area) once and reads
+// every panel region from that capture; logs what it found.
 [[nodiscard]] EssenceData recognize_essence(core::ImageSource& image_source, const ScannerContext& ctx,
                                             const layout::ResolutionProfile& profile);
 

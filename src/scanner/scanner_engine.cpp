@@ -50,6 +50,8 @@ ScannerEngine::ScannerEngine(ScannerContext ctx, std::shared_ptr<core::ImageSour
 void ScannerEngine::execute(core::StopEvent& stop_event) {
     const auto& log = logging::logger();
     log.debug("ScannerEngine started execution.");
+    note_end_reason(core::TaskEndReason::completed);
+    current_page_ = 1;
     execute_grid_scan(stop_event);
     log.debug("ScannerEngine finished execution.");
 }
@@ -74,6 +76,7 @@ bool ScannerEngine::prepare_window_and_scene(const char* missing_window_message)
     const auto& log = logging::logger();
     if (!window_actions_->target_exists()) {
         log.info(missing_window_message);
+        note_end_reason(core::TaskEndReason::window_lost);
         return false;
     }
     if (window_actions_->restore()) {
@@ -86,7 +89,11 @@ bool ScannerEngine::prepare_window_and_scene(const char* missing_window_message)
         window_actions_->wait(SETTLE_WAIT_SECONDS);
     }
     log.debug("Made the window visible and active.");
-    return check_scene(*image_source_, ctx_, *profile_);
+    if (!check_scene(*image_source_, ctx_, *profile_)) {
+        note_end_reason(core::TaskEndReason::window_lost);
+        return false;
+    }
+    return true;
 }
 
 void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
@@ -114,6 +121,12 @@ void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
         return CellOutcome::scanned;
     };
     const CellOutcome end = walk();
+    if (end == CellOutcome::window_inactive) {
+        note_end_reason(core::TaskEndReason::window_lost);
+    }
+    if (end != CellOutcome::stopped) {
+        event_sink().page({.page = current_page_, .last = end != CellOutcome::window_inactive});
+    }
     // Reaching the first empty slot means every essence was visited: the walk is complete.
     const bool walked_to_end = end == CellOutcome::scanned || end == CellOutcome::inventory_end;
     if (walked_to_end) {
@@ -195,7 +208,9 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         markup_log.success(result.log_message);
     }
 
-    for (const ScannerAction& action : decide_actions(data, result, user_setting)) {
+    const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
+    publish_essence(data, result, actions, row, column);
+    for (const ScannerAction& action : actions) {
         const core::Point button = action.type == ActionType::CLICK_LOCK ? profile_->LOCK_BUTTON_POS()
                                                                          : profile_->DEPRECATE_BUTTON_POS();
         window_actions_->click(button.x, button.y);
@@ -203,6 +218,29 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
     }
     return CellOutcome::scanned;
+}
+
+void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
+                                    const std::vector<ScannerAction>& actions, int row, int column) const {
+    core::EssenceEvent event;
+    event.page = current_page_;
+    event.row = row + 1;
+    event.column = column + 1;
+    for (std::size_t i = 0; i < data.stats.size(); ++i) {
+        if (data.stats[i]) {
+            event.stats[i] = std::string(*data.stats[i]);
+        }
+        event.levels[i] = data.levels[i];
+    }
+    event.rarity = std::string(core::to_string(data.rarity));
+    event.locked = data.lock_label == core::LockStatusLabel::LOCKED;
+    event.deprecated = data.abandon_label == core::AbandonStatusLabel::ABANDONED;
+    event.quality = std::string(core::to_string(result.quality));
+    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
+    for (const ScannerAction& action : actions) {
+        event.actions.emplace_back(action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate");
+    }
+    event_sink().essence(event);
 }
 
 void ScannerEngine::log_totals_and_summary() const {

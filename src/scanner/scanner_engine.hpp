@@ -2,8 +2,11 @@
 // lock and deprecate buttons as the settings ask, and counts essences per weapon.
 #pragma once
 
+#include "core/event_sink.hpp"
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
+#include "scanner/action_decision.hpp"
+#include "scanner/essence_data.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
 #include "settings/user_setting_manager.hpp"
@@ -19,7 +22,7 @@ namespace gemsight::scanner {
 
 using WeaponEssenceCounts = std::map<std::string, int>;
 
-class ScannerEngine : public core::AutomationEngine {
+class ScannerEngine : public core::AutomationEngine, public core::EventSource {
 public:
     ScannerEngine(ScannerContext ctx, std::shared_ptr<core::ImageSource> image_source,
                   std::shared_ptr<core::WindowActions> window_actions,
@@ -27,6 +30,7 @@ public:
                   std::shared_ptr<const layout::ResolutionProfile> profile);
 
     void execute(core::StopEvent& stop_event) override;
+    [[nodiscard]] std::string_view task_type() const override { return "essence"; }
 
     // A snapshot; safe to call from any thread while a run goes on.
     [[nodiscard]] WeaponEssenceCounts get_weapon_essence_counts() const;
@@ -53,8 +57,15 @@ protected:
     CellOutcome scan_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                           const cv::Mat& page_frame, int row, int column, int x, int y);
 
+    // Reports one judged cell to the event sink.
+    void publish_essence(const EssenceData& data, const EvaluationResult& result,
+                         const std::vector<ScannerAction>& actions, int row, int column) const;
+
     // "共扫描了 … 个基质。" and the per-weapon summary.
     void log_totals_and_summary() const;
+
+    // The page the walk is on, counted from 1, as the essence events report it.
+    int current_page_ = 1;
 
     ScannerContext ctx_;
     std::shared_ptr<core::ImageSource> image_source_;

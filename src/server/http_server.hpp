@@ -34,6 +34,9 @@ struct ServerOptions {
     std::vector<StaticMount> mounts;
     // Threads for handlers that run off the I/O thread.
     std::size_t worker_threads = 2;
+    // A WebSocket peer whose unsent frames exceed this is cut off, so one that stopped reading cannot
+    // make the server hold an ever-growing queue for it.
+    std::size_t websocket_queue_limit_bytes = 16U * 1024 * 1024;
 };
 
 class HttpServer {

@@ -111,12 +111,23 @@ bool RequestPolicy::is_ui_origin(std::string_view origin) const {
            std::find(ui_origins_.begin(), ui_origins_.end(), *normal) != ui_origins_.end();
 }
 
+bool RequestPolicy::is_same_origin(std::string_view origin, std::optional<std::string_view> host_header) {
+    if (!host_header || !host_part(*host_header)) {
+        return false;
+    }
+    // The server speaks plain HTTP, so only an http origin can be its own page.
+    const auto own = origin_of("http://" + std::string(*host_header));
+    const auto normal = origin_of(origin);
+    return own && normal && *normal == origin && *normal == *own;
+}
+
 std::optional<Response> RequestPolicy::refusal(const Request& request, bool websocket_upgrade) const {
     if (!host_allowed(request.headers.get("Host"))) {
         return forbidden("Invalid host header");
     }
     const auto origin = request.headers.get("Origin");
-    if (origin && (websocket_upgrade || changes_state(request.method)) && !is_ui_origin(*origin)) {
+    if (origin && (websocket_upgrade || changes_state(request.method)) && !is_ui_origin(*origin) &&
+        !is_same_origin(*origin, request.headers.get("Host"))) {
         return forbidden("Cross-origin request refused");
     }
     return std::nullopt;

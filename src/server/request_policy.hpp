@@ -22,9 +22,14 @@ public:
 
     [[nodiscard]] bool host_allowed(std::optional<std::string_view> host_header) const;
     [[nodiscard]] bool is_ui_origin(std::string_view origin) const;
+    // True when `origin` is the page the server itself serves at this Host ("http://127.0.0.1:8000" for
+    // Host "127.0.0.1:8000"): a page opened at the address the server listens on is the UI too.
+    [[nodiscard]] static bool is_same_origin(std::string_view origin,
+                                             std::optional<std::string_view> host_header);
 
     // 403 plain text for a Host that is not ours (DNS rebinding), or for a state-changing method or a
-    // WebSocket upgrade carrying a foreign Origin. Requests without Origin are served.
+    // WebSocket upgrade carrying an Origin that is neither a UI origin nor the request's own Host.
+    // Requests without Origin are served.
     [[nodiscard]] std::optional<Response> refusal(const Request& request, bool websocket_upgrade) const;
     // The answer to a CORS preflight (OPTIONS with Origin and Access-Control-Request-Method), or
     // nothing when the request is not one.

@@ -33,7 +33,11 @@ std::string join_prefix(std::string_view prefix, const std::string& pattern) {
     while (!joined.empty() && joined.back() == '/') {
         joined.pop_back();
     }
-    if (pattern.empty() || pattern.front() != '/') {
+    // A group's root route ("") is the prefix itself: "/api/config", not "/api/config/".
+    if (pattern.empty()) {
+        return joined.empty() ? "/" : joined;
+    }
+    if (pattern.front() != '/') {
         joined.push_back('/');
     }
     joined += pattern;

@@ -13,13 +13,15 @@
 
 namespace gemsight::server {
 
-// One open WebSocket. send() and close() may be called from any thread: frames are queued and written
-// one at a time on the server's I/O thread.
+// One open WebSocket. send(), close() and is_open() may be called from any thread: frames are queued and
+// written one at a time on the server's I/O thread, so send() never waits for the peer.
 class WebSocketConnection {
 public:
     virtual ~WebSocketConnection() = default;
     virtual void send(std::string text) = 0;
     virtual void close() = 0;
+    // False once the connection has closed or is closing; frames sent then are dropped.
+    [[nodiscard]] virtual bool is_open() const = 0;
     [[nodiscard]] virtual std::uint64_t id() const = 0;
     // The upgrade request (path, params, query, headers).
     [[nodiscard]] virtual const Request& request() const = 0;

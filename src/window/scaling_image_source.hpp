@@ -18,14 +18,31 @@ public:
     [[nodiscard]] core::Size logical_size() const { return logical_size_; }
     [[nodiscard]] core::Size physical_size() const { return physical_size_; }
 
-    // Always captures and resizes the whole client area, then cuts the region from the logical
-    // frame (a view, clipped at the frame's edges).
+    // Without a region: the whole client area resized to the logical size. With one: only the
+    // physical rectangle that covers the region (clipped at the logical frame's edges) is captured
+    // and resized, on the same pixel grid as the whole frame, so the pixels equal a crop of the
+    // resized whole frame up to the resampling's own rounding.
     [[nodiscard]] cv::Mat
     screenshot(const std::optional<core::Region>& relative_region = std::nullopt) override;
     // The logical size of construction time, not measured again.
     [[nodiscard]] core::Size get_client_size() override { return logical_size_; }
 
+    // One axis of the physical capture behind a logical span: logical [logical0, logical1) comes from
+    // physical [physical0, physical1) at exactly the whole frame's ratio.
+    struct CaptureSpan {
+        int logical0 = 0;
+        int logical1 = 0;
+        int physical0 = 0;
+        int physical1 = 0;
+    };
+    // The smallest span around logical [begin, end) whose ends fall on pixel boundaries of both grids,
+    // widened by `margin_periods` whole grid periods on each side and kept inside the frame.
+    [[nodiscard]] static CaptureSpan covering_span(int begin, int end, int logical_length,
+                                                   int physical_length, int margin_periods);
+
 private:
+    [[nodiscard]] int interpolation() const;
+
     std::shared_ptr<core::ImageSource> source_;
     core::Size physical_size_;
     core::Size logical_size_;

@@ -211,6 +211,12 @@ void GemsightProcess::send_signal(int signal_number) const {
 
 HttpReply http_request(std::uint16_t port, const std::string& method, const std::string& target,
                        const std::string& host) {
+    return http_send(port, method, target, HttpRequestExtras{.host = host});
+}
+
+HttpReply http_send(std::uint16_t port, const std::string& method, const std::string& target,
+                    const HttpRequestExtras& extras) {
+    const std::string& host = extras.host;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return {};
@@ -221,9 +227,13 @@ HttpReply http_request(std::uint16_t port, const std::string& method, const std:
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     HttpReply reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host + ":" +
-                                    std::to_string(port) +
-                                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        std::string request =
+            method + " " + target + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
+            "\r\nContent-Length: " + std::to_string(extras.body.size()) + "\r\nConnection: close\r\n";
+        for (const auto& [name, value] : extras.headers) {
+            request += name + ": " + value + "\r\n";
+        }
+        request += "\r\n" + extras.body;
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
             std::string raw;

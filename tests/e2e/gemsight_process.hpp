@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace gemsight::e2e {
@@ -78,5 +79,14 @@ struct HttpReply {
 // One HTTP/1.1 request on 127.0.0.1 with Connection: close; status 0 when the connection fails.
 HttpReply http_request(std::uint16_t port, const std::string& method, const std::string& target,
                        const std::string& host = "localhost");
+
+struct HttpRequestExtras {
+    std::string host = "localhost";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+// The same with a body and extra header fields.
+HttpReply http_send(std::uint16_t port, const std::string& method, const std::string& target,
+                    const HttpRequestExtras& extras);
 
 } // namespace gemsight::e2e

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <iostream>
 
 #include <atomic>
 #include <filesystem>
@@ -503,6 +507,79 @@ TEST(HttpServerStart, UiOriginOnPortZeroMeansThePortActuallyBound) {
     server.stop();
     EXPECT_EQ(own.status, 200);
     EXPECT_EQ(zero.status, 403);
+}
+
+// True when this machine can listen on ::1 at all (containers often run without IPv6).
+bool ipv6_loopback_available() {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(HttpServerStart, LocalhostIsServedOnEveryLoopbackAddress) {
+    ServerOptions options;
+    options.host = "localhost";
+    Router api;
+    api.get("/version", [](const Request&) { return Response::json("1.0.0"); });
+    Router routes;
+    routes.include("/api", api);
+    HttpServer server(options, routes);
+    server.start();
+    EXPECT_EQ(HttpTestClient(server.port(), "127.0.0.1").get("/api/version").status, 200);
+    if (ipv6_loopback_available()) {
+        EXPECT_EQ(HttpTestClient(server.port(), "::1").get("/api/version", {{"Host", "[::1]"}}).status, 200);
+    } else {
+        std::cout << "[  NOTE    ] no IPv6 loopback here; only 127.0.0.1 was checked\n";
+    }
+    server.stop();
+}
+
+// A peer that stops reading would otherwise make the server queue every frame for it until the idle
+// timeout; past the limit it is cut off and its handler hears of the close.
+TEST(HttpServerWebSocket, PeerThatStopsReadingIsCutOffPastTheQueueLimit) {
+    struct Watcher : WebSocketRegistry {
+        std::promise<void> opened;
+        std::promise<void> closed;
+        void on_open(const std::shared_ptr<WebSocketConnection>& connection) override {
+            WebSocketRegistry::on_open(connection);
+            opened.set_value();
+        }
+        void on_close(const std::shared_ptr<WebSocketConnection>& connection) override {
+            WebSocketRegistry::on_close(connection);
+            closed.set_value();
+        }
+    };
+    LogCapture log;
+    auto watcher = std::make_shared<Watcher>();
+    auto opened = watcher->opened.get_future();
+    auto closed = watcher->closed.get_future();
+    ServerOptions options;
+    options.websocket_queue_limit_bytes = 256 * 1024;
+    Router ws;
+    ws.websocket("/stall", watcher);
+    Router routes;
+    routes.include("/ws", ws);
+    HttpServer server(options, routes);
+    server.start();
+    WebSocketTestClient stalled(server.port(), "/ws/stall"); // never reads
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    const std::string frame(64 * 1024, 'x');
+    // Far more than the socket buffers of both ends hold, sent until the server gives up on the peer.
+    for (int i = 0; i < 2000 && closed.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i) {
+        watcher->broadcast(frame);
+    }
+    EXPECT_EQ(closed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(watcher->size(), 0u);
+    server.stop();
+    EXPECT_TRUE(log.contains("is not reading; dropping its connection"));
 }
 
 TEST(HttpServerStart, ExitRequestedBeforeRunStillRunsBothHooks) {

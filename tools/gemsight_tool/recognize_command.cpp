@@ -2,6 +2,7 @@
 #include "gemsight_tool/command.hpp"
 
 #include "gemsight_tool/capture_size_check.hpp"
+#include "gemsight_tool/live_game_window.hpp"
 
 #include "core/errors.hpp"
 #include "core/in_memory_image_source.hpp"
@@ -12,6 +13,7 @@
 #include "scanner/recognition_pass.hpp"
 #include "settings/user_setting.hpp"
 #include "window/scaling_image_source.hpp"
+#include "window/window_actions_adapter.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <nlohmann/json.hpp>
@@ -30,7 +32,8 @@ constexpr int EXIT_WRONG_SCENE = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 struct RecognizeArguments {
-    std::filesystem::path image;
+    std::filesystem::path image; // empty with --live
+    bool live = false;
     std::optional<std::filesystem::path> config;
 };
 
@@ -43,6 +46,8 @@ RecognizeArguments parse_arguments(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--config needs a file");
             }
             parsed.config = args[++i];
+        } else if (args[i] == "--live" && !parsed.live) {
+            parsed.live = true;
         } else if (!have_image && !args[i].starts_with("--")) {
             parsed.image = args[i];
             have_image = true;
@@ -50,8 +55,9 @@ RecognizeArguments parse_arguments(const std::vector<std::string>& args) {
             throw std::invalid_argument("unexpected argument '" + args[i] + "'");
         }
     }
-    if (!have_image) {
-        throw std::invalid_argument("an image is required");
+    if (have_image == parsed.live) {
+        throw std::invalid_argument(parsed.live ? "--live reads the game window, not an image"
+                                                : "an image or --live is required");
     }
     return parsed;
 }
@@ -106,25 +112,9 @@ nlohmann::ordered_json evaluation_json(const scanner::EvaluationResult& result) 
             {"is_high_level", result.is_high_level}};
 }
 
-int run_recognize(const std::vector<std::string>& args) {
-    RecognizeArguments arguments;
-    settings::UserSetting setting;
-    cv::Mat capture;
-    try {
-        arguments = parse_arguments(args);
-        if (arguments.config) {
-            setting = read_settings(*arguments.config);
-        }
-        capture = imaging::load_image(arguments.image);
-        check_capture_size(capture);
-    } catch (const std::exception& e) {
-        std::cerr << "gemsight-tool recognize: " << e.what() << "\n";
-        return EXIT_BAD_INPUT;
-    }
-
-    // Treat the file as a capture of the client area: bring it to the logical size like a live capture.
-    auto physical = std::make_shared<core::InMemoryImageSource>(capture);
-    window::ScalingImageSource scaling(physical);
+// Brings a capture of the client area to the logical size, like every capture, and judges it.
+int print_verdict(std::shared_ptr<core::ImageSource> physical, const settings::UserSetting& setting) {
+    window::ScalingImageSource scaling(std::move(physical));
     const core::Size logical = scaling.logical_size();
     const auto profile = layout::build_resolution_profile(logical.width, logical.height);
     auto frame = core::InMemoryImageSource::cache_from(scaling);
@@ -149,11 +139,39 @@ int run_recognize(const std::vector<std::string>& args) {
     return EXIT_JUDGED;
 }
 
+int run_recognize(const std::vector<std::string>& args) {
+    RecognizeArguments arguments;
+    settings::UserSetting setting;
+    cv::Mat capture;
+    try {
+        arguments = parse_arguments(args);
+        if (arguments.config) {
+            setting = read_settings(*arguments.config);
+        }
+        if (!arguments.live) {
+            capture = imaging::load_image(arguments.image);
+            check_capture_size(capture);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "gemsight-tool recognize: " << e.what() << "\n";
+        return EXIT_BAD_INPUT;
+    }
+    if (!arguments.live) {
+        return print_verdict(std::make_shared<core::InMemoryImageSource>(capture), setting);
+    }
+    // The running game: one capture of the window in front, the way the one-shot engine takes it.
+    LiveGameWindow game;
+    game.require_window();
+    game.bring_to_front();
+    return print_verdict(std::make_shared<window::WindowActionsAdapter>(game.manager()), setting);
+}
+
 const Registration registration(
     "recognize",
-    {"recognize IMAGE [--config CONFIG.json]",
-     "Recognise the selected essence in a saved game capture and print stats, verdict and clicks as JSON "
-     "(exit 1 when the screen is not the essence screen, 2 on bad input).",
+    {"recognize IMAGE|--live [--config CONFIG.json]",
+     "Recognise the selected essence in a saved game capture, or with --live in the running game window "
+     "\"Norvane\", and print stats, verdict and clicks as JSON (exit 1 when the screen is not the essence "
+     "screen or the window is missing, 2 on bad input).",
      run_recognize});
 
 } // namespace

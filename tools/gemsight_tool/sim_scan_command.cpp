@@ -1,31 +1,16 @@
 // gemsight-tool sim-scan: a full essence scan through the production stack against the simulated
 // game in virtual time; prints the final inventory, the counts and the run's log as JSON.
 #include "gemsight_tool/command.hpp"
+#include "gemsight_tool/settings_file.hpp"
 #include "gemsight_tool/sim_run_support.hpp"
 #include "gemsight_tool/sim_session.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <iostream>
 
 namespace gemsight::tool {
 namespace {
-
-settings::UserSetting read_settings(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) {
-        throw std::runtime_error("cannot read settings file " + path.string());
-    }
-    const auto json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded()) {
-        throw std::runtime_error("settings file " + path.string() + " is not valid JSON");
-    }
-    TemporarySettingsFile scratch;
-    settings::UserSettingManager manager(scratch.path());
-    manager.update_from_dict(json); // raises with every problem listed; the file is only read
-    return manager.get_user_setting();
-}
 
 int run(const std::vector<std::string>& args) {
     try {
@@ -40,14 +25,11 @@ int run(const std::vector<std::string>& args) {
         session_options.resolution = parse_resolution(options.at("--resolution"));
         session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
         session_options.count = static_cast<int>(parse_integer("--count", options.at("--count"), 0));
-        settings::UserSetting user_setting =
-            options.contains("--config") ? read_settings(options.at("--config")) : settings::UserSetting{};
+        settings::UserSetting user_setting = options.contains("--config")
+                                                 ? read_settings_file(options.at("--config"))
+                                                 : settings::UserSetting{};
         if (options.contains("--page-flip")) {
-            const std::string& flip = options.at("--page-flip");
-            if (flip != "on" && flip != "off") {
-                throw std::invalid_argument("invalid --page-flip '" + flip + "': expected on or off");
-            }
-            user_setting.auto_page_flip = flip == "on";
+            apply_page_flip_option(options.at("--page-flip"), user_setting);
         }
         session_options.user_setting = user_setting;
 

@@ -27,6 +27,7 @@ public:
     explicit CountingSource(cv::Mat frame) : frame_(std::move(frame)) {}
     cv::Mat screenshot(const std::optional<core::Region>& region) override {
         ++captures;
+        regions.push_back(region);
         if (!region) {
             return frame_.clone();
         }
@@ -34,6 +35,7 @@ public:
     }
     core::Size get_client_size() override { return {frame_.cols, frame_.rows}; }
     int captures = 0;
+    std::vector<std::optional<core::Region>> regions;
 
 private:
     cv::Mat frame_;
@@ -209,6 +211,8 @@ TEST_F(RecognitionPassTest, RecognizesEveryPanelRegionFromOneCapture) {
         testing::LogCapture logs;
         EXPECT_EQ(recognize_essence(source, ctx_, profile_), c.expected);
         EXPECT_EQ(source.captures, 1);
+        // Only the detail panel is captured, not the frame.
+        EXPECT_EQ(source.regions.back(), std::optional<core::Region>(essence_panel_region(ctx_, profile_)));
         const auto records = logs.records();
         const auto info = std::find_if(records.begin(), records.end(),
                                        [](const auto& r) { return r.level == LogLevel::INFO; });
@@ -216,6 +220,32 @@ TEST_F(RecognitionPassTest, RecognizesEveryPanelRegionFromOneCapture) {
         EXPECT_EQ(info->message, c.info);
         EXPECT_TRUE(info->message_is_markup);
     }
+}
+
+TEST_F(RecognitionPassTest, ThePanelCoversEveryRegionReadAndLittleElse) {
+    const core::Region panel = essence_panel_region(ctx_, profile_);
+    const auto inside = [&](const core::Region& region) {
+        return panel.x0() <= region.x0() && panel.y0() <= region.y0() && region.x1() <= panel.x1() &&
+               region.y1() <= panel.y1();
+    };
+    for (const core::Region& region :
+         {profile_.STATS_0_ROI(), profile_.STATS_1_ROI(), profile_.STATS_2_ROI(), profile_.RARITY_ROI(),
+          profile_.DEPRECATE_BUTTON_ROI(), profile_.LOCK_BUTTON_ROI()}) {
+        EXPECT_TRUE(inside(region)) << region;
+    }
+    const int radius = ctx_.attr_level_recognizer->profile().brightness_profile.sample_radius;
+    for (const auto& row : profile_.STATS_LEVEL_ICON_POINTS()) {
+        for (const core::Point& point : row) {
+            EXPECT_TRUE(
+                inside({{point.x - radius, point.y - radius}, {point.x + radius + 1, point.y + radius + 1}}))
+                << point;
+        }
+    }
+    // At 1920 x 1080: the rarity corner (1468, 78) to the lock button's right edge and the last
+    // level square's bottom, about a tenth of the frame.
+    EXPECT_EQ(panel.p0, (core::Point{1468, 78}));
+    EXPECT_EQ(panel.x1(), 1857);
+    EXPECT_EQ(panel.y1(), 507 + radius + 1);
 }
 
 TEST_F(RecognitionPassTest, DebugLinesAndTheUnknownStatWarning) {

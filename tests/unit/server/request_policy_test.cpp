@@ -98,6 +98,41 @@ TEST(RequestPolicy, ForeignOriginsMayOnlyRead) {
     EXPECT_EQ(policy.refusal(make_request(Method::GET, {{"Host", "evil.example"}}), false)->status, 403);
 }
 
+// The page opened at the server's own address (http://127.0.0.1:{port}, or at api_host) sends its own
+// origin; it matches the Host it sent, which the host check has already accepted.
+TEST(RequestPolicy, OwnPageMayChangeStateWhateverAddressItWasOpenedAt) {
+    const RequestPolicy policy = ui_policy();
+    struct Case {
+        std::string host;
+        std::string origin;
+        bool upgrade;
+        int status; // 0: served
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8000", "http://127.0.0.1:8000", false, 0},
+        {"127.0.0.1:8000", "http://127.0.0.1:8000", true, 0},
+        {"LocalHost:8000", "http://localhost:8000", false, 0},
+        {"[::1]:8000", "http://[::1]:8000", true, 0},
+        {"localhost", "http://localhost", false, 0},
+        {"localhost:80", "http://localhost", false, 0},
+        // Another port, host, scheme or a non-serialised form is not the same origin.
+        {"127.0.0.1:8000", "http://127.0.0.1:8001", false, 403},
+        {"127.0.0.1:8000", "http://localhost:8000", false, 403},
+        {"127.0.0.1:8000", "https://127.0.0.1:8000", false, 403},
+        {"127.0.0.1:8000", "http://127.0.0.1:8000/", false, 403},
+        {"127.0.0.1:8000", "http://127.0.0.1", true, 403},
+        // A foreign Host is refused before the origin is looked at, even when both agree.
+        {"evil.example:8000", "http://evil.example:8000", false, 403},
+    };
+    for (const auto& c : cases) {
+        const auto refusal =
+            policy.refusal(make_request(Method::POST, {{"Host", c.host}, {"Origin", c.origin}}), c.upgrade);
+        EXPECT_EQ(refusal ? refusal->status : 0, c.status) << c.host << " " << c.origin;
+    }
+    EXPECT_FALSE(RequestPolicy::is_same_origin("http://127.0.0.1:8000", std::nullopt));
+    EXPECT_FALSE(RequestPolicy::is_same_origin("http://127.0.0.1:8000", "127.0.0.1:8000/x"));
+}
+
 TEST(RequestPolicy, CorsHeadersAndPreflight) {
     const RequestPolicy policy = ui_policy();
     Response answer = Response::json(nullptr);

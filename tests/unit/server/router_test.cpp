@@ -91,5 +91,18 @@ TEST(PercentDecoding, QueryAndEscapes) {
     EXPECT_EQ(query, (std::map<std::string, std::string>{{"a", "1"}, {"b", "x y"}, {"flag", ""}}));
 }
 
+TEST(Router, GroupRootRouteIsThePrefixItself) {
+    Router settings;
+    settings.get("", [](const Request&) { return Response::json("get"); });
+    settings.post("", [](const Request&) { return Response::json("post"); });
+    Router api;
+    api.include("/config", settings);
+    Router root;
+    root.include("/api", api);
+    EXPECT_EQ(root.match(Method::GET, "/api/config").kind, RouteMatch::Kind::found);
+    EXPECT_EQ(root.match(Method::POST, "/api/config").kind, RouteMatch::Kind::found);
+    EXPECT_EQ(root.match(Method::GET, "/api/config/").kind, RouteMatch::Kind::not_found);
+}
+
 } // namespace
 } // namespace gemsight::server

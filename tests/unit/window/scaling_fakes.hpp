@@ -9,7 +9,8 @@
 
 namespace gemsight::window::testing {
 
-// Serves a fixed frame (a deterministic pattern, so resizing changes pixels) and counts captures.
+// Serves a fixed frame (a deterministic pattern, so resizing changes pixels), or a region of it, and
+// counts captures.
 class FakeImageSource : public core::ImageSource {
 public:
     FakeImageSource(int width, int height) { set_frame(width, height); }
@@ -28,7 +29,13 @@ public:
     cv::Mat screenshot(const std::optional<core::Region>& relative_region) override {
         ++captures;
         regions_asked.push_back(relative_region);
-        return frame;
+        if (!relative_region) {
+            return frame;
+        }
+        // The window layer does not clip: a region outside the frame is a fault of the caller here.
+        return frame(cv::Rect(relative_region->x0(), relative_region->y0(), relative_region->width(),
+                              relative_region->height()))
+            .clone();
     }
     core::Size get_client_size() override {
         ++size_queries;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
 #include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 
@@ -58,36 +62,77 @@ INSTANTIATE_TEST_SUITE_P(
     WindowSizes, ScalingImageSourceTest,
     ::testing::Values(ScaleCase{2560, 1440, 1920, 1080, 0.75}, ScaleCase{960, 540, 1920, 1080, 2.0},
                       ScaleCase{1920, 1080, 1920, 1080, 1.0}, ScaleCase{1366, 768, 1921, 1080, 1.40625},
-                      ScaleCase{1024, 768, 1920, 1440, 1.875}, ScaleCase{5120, 1440, 3840, 1080, 0.75}),
+                      ScaleCase{1024, 768, 1920, 1440, 1.875}, ScaleCase{5120, 1440, 3840, 1080, 0.75},
+                      ScaleCase{3840, 2160, 1920, 1080, 0.5}),
     [](const auto& info) {
         return std::to_string(info.param.physical_width) + "x" + std::to_string(info.param.physical_height);
     });
 
-TEST(ScalingImageSourceRegionTest, CutsRegionsFromTheLogicalFrameAfterAWholeCapture) {
+TEST(ScalingImageSourceRegionTest, CapturesOnlyThePhysicalRectangleBehindARegion) {
     auto fake = std::make_shared<FakeImageSource>(2560, 1440);
     ScalingImageSource source(fake);
     const cv::Mat full = source.screenshot();
 
     struct Case {
         core::Region region;
-        cv::Rect expected;
+        cv::Rect expected;  // in the logical frame
+        core::Region asked; // the physical capture behind it; empty when nothing is captured
     };
+    // 2560 / 1920: the grids share a boundary every 3 logical (4 physical) pixels.
     const Case cases[] = {
-        {{{1508, 358}, {1700, 390}}, cv::Rect(1508, 358, 192, 32)},
-        {{{1900, 1070}, {1950, 1100}}, cv::Rect(1900, 1070, 20, 10)}, // clipped at right and bottom
-        {{{10, 10}, {10, 10}}, cv::Rect(10, 10, 0, 0)},
+        {{{1508, 358}, {1700, 390}}, cv::Rect(1508, 358, 192, 32), {{2008, 476}, {2268, 520}}},
+        {{{1900, 1070}, {1950, 1100}}, cv::Rect(1900, 1070, 20, 10), {{2532, 1424}, {2560, 1440}}}, // clipped
+        {{{1453, 950}, {1454, 951}}, cv::Rect(1453, 950, 1, 1), {{1936, 1264}, {1940, 1268}}},
+        {{{-5, -5}, {2, 2}}, cv::Rect(0, 0, 2, 2), {{0, 0}, {4, 4}}},
+        {{{10, 10}, {10, 10}}, cv::Rect(10, 10, 0, 0), {}},
     };
+    fake->regions_asked.clear();
     for (const auto& c : cases) {
+        const int before = fake->captures;
         const cv::Mat crop = source.screenshot(c.region);
         ASSERT_EQ(crop.size(), c.expected.size()) << c.region;
-        if (!crop.empty()) {
-            EXPECT_EQ(cv::norm(crop, full(c.expected), cv::NORM_INF), 0.0) << c.region;
+        EXPECT_EQ(crop.type(), CV_8UC3);
+        if (c.asked.empty()) {
+            EXPECT_EQ(fake->captures, before) << "an empty region needs no capture";
+            continue;
         }
+        ASSERT_EQ(fake->captures, before + 1);
+        EXPECT_EQ(fake->regions_asked.back(), std::optional<core::Region>(c.asked)) << c.region;
+        EXPECT_LE(cv::norm(crop, full(c.expected), cv::NORM_INF), 1.0) << c.region;
     }
-    // Every call captured the whole client area once, whatever region was asked for.
-    EXPECT_EQ(fake->captures, 4);
-    for (const auto& asked : fake->regions_asked) {
-        EXPECT_FALSE(asked.has_value());
+}
+
+// A region read on its own equals the same region cut from the resized whole frame, up to the
+// resampling's rounding; the largest difference seen over many regions is reported.
+TEST_P(ScalingImageSourceTest, RegionsMatchCropsOfTheWholeResizedFrame) {
+    const auto& c = GetParam();
+    auto fake = std::make_shared<FakeImageSource>(c.physical_width, c.physical_height);
+    ScalingImageSource source(fake);
+    const cv::Mat full = source.screenshot().clone();
+    cv::RNG rng(7);
+    double largest = 0.0;
+    std::int64_t captured_pixels = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int x0 = rng.uniform(0, c.logical_width - 1);
+        const int y0 = rng.uniform(0, c.logical_height - 1);
+        const int x1 = std::min(x0 + rng.uniform(1, 400), c.logical_width);
+        const int y1 = std::min(y0 + rng.uniform(1, 400), c.logical_height);
+        const cv::Mat crop = source.screenshot(core::Region{{x0, y0}, {x1, y1}});
+        ASSERT_EQ(crop.size(), cv::Size(x1 - x0, y1 - y0));
+        largest = std::max(largest, cv::norm(crop, full(cv::Rect(x0, y0, x1 - x0, y1 - y0)), cv::NORM_INF));
+        const auto& asked = fake->regions_asked.back();
+        ASSERT_TRUE(asked.has_value());
+        captured_pixels += static_cast<std::int64_t>(asked->width()) * asked->height();
+    }
+    std::cout << "largest pixel difference at " << c.physical_width << "x" << c.physical_height << ": "
+              << largest << "\n";
+    RecordProperty("largest_pixel_difference", std::to_string(largest));
+    EXPECT_LE(largest, 1.0);
+    // The point of it: far less than a whole frame per region, except where the grids never meet.
+    const bool grids_meet =
+        std::gcd(c.physical_width, c.logical_width) > 1 && std::gcd(c.physical_height, c.logical_height) > 1;
+    if (grids_meet) {
+        EXPECT_LT(captured_pixels, 60LL * c.physical_width * c.physical_height / 4);
     }
 }
 

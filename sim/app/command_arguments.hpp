@@ -1,0 +1,32 @@
+// Argument parsing shared by the norvane-sim commands.
+#pragma once
+
+#include "core/point.hpp"
+
+#include <charconv>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gemsight::sim {
+
+template <typename T> T parse_number(const std::string& option, const std::string& text) {
+    T value{};
+    const auto* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || ptr != end) {
+        throw std::invalid_argument(option + " expects a number, got '" + text + "'");
+    }
+    return value;
+}
+
+// "WxH" between 1x1 and 16384x16384.
+core::Size parse_resolution(const std::string& text);
+
+// "--name value" pairs; every name must be one of `known`, aliases map short names to long ones.
+std::map<std::string, std::string> parse_options(const std::vector<std::string>& args,
+                                                 const std::vector<std::string>& known,
+                                                 const std::map<std::string, std::string>& aliases = {});
+
+} // namespace gemsight::sim

@@ -1,0 +1,124 @@
+// Event loop of the game's X11 window.
+#include "sim/x11/game_window_loop.hpp"
+
+#include <poll.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace gemsight::sim::x11 {
+namespace {
+
+class ScreenState {
+public:
+    ScreenState(GameHost& host, X11GameWindow& window, const LoopCallbacks& callbacks)
+        : host_(host), window_(window), callbacks_(callbacks) {}
+
+    // Redraws when the view changed (or `force`), reports the model when it changed.
+    void refresh(bool force) {
+        std::string view = host_.view_key();
+        if (force || view != view_) {
+            window_.present(host_.render(window_.client_size()));
+            view_ = std::move(view);
+        }
+        nlohmann::ordered_json truth = host_.truth();
+        if (truth != truth_) {
+            truth_ = std::move(truth);
+            if (callbacks_.on_model_change) {
+                callbacks_.on_model_change(truth_);
+            }
+        }
+    }
+
+private:
+    GameHost& host_;
+    X11GameWindow& window_;
+    const LoopCallbacks& callbacks_;
+    std::string view_;
+    nlohmann::ordered_json truth_;
+};
+
+bool readable(const pollfd& fd) {
+    return (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace
+
+LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, const LoopCallbacks& callbacks) {
+    host.set_client_size(window.client_size());
+    ScreenState screen(host, window, callbacks);
+    screen.refresh(true);
+    // Mapped is not yet viewable: a window manager maps its frame after the client. The first
+    // exposure means the frame is up and input reaches the window.
+    bool ready = false;
+    // A window manager that grabs the button for click-to-focus can swallow a release that follows
+    // quickly on a press. Like a game that reads the button state, the list then settles where the
+    // pointer last was with the button down, as soon as the pointer is seen moving without it or
+    // the button goes down again.
+    std::optional<core::Point> held_at;
+    const auto settle_missed_release = [&] {
+        if (held_at) {
+            host.on_pointer(PointerAction::release, *held_at);
+            held_at.reset();
+        }
+    };
+    for (;;) {
+        bool expose = false;
+        bool input = false;
+        while (const auto event = window.poll_event()) {
+            switch (event->kind) {
+            case WindowEventKind::press:
+                settle_missed_release();
+                host.on_pointer(PointerAction::press, event->client);
+                held_at = event->client;
+                input = true;
+                break;
+            case WindowEventKind::release:
+                host.on_pointer(PointerAction::release, event->client);
+                held_at.reset();
+                input = true;
+                break;
+            case WindowEventKind::move:
+                if (event->left_held) {
+                    host.on_pointer(PointerAction::move, event->client);
+                    held_at = event->client;
+                    input = true;
+                } else if (held_at) {
+                    settle_missed_release();
+                    input = true;
+                }
+                break;
+            case WindowEventKind::expose:
+                expose = true;
+                break;
+            case WindowEventKind::close:
+                return LoopEnd::window_closed;
+            }
+        }
+        if (expose || input) {
+            screen.refresh(expose);
+        }
+        if (expose && !ready) {
+            ready = true;
+            if (callbacks.on_ready) {
+                callbacks.on_ready();
+            }
+        }
+        std::array<pollfd, 2> fds{pollfd{window.connection_fd(), POLLIN, 0}, pollfd{stop_fd, POLLIN, 0}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+        }
+        if (readable(fds[1])) {
+            return LoopEnd::stop_signal;
+        }
+    }
+}
+
+} // namespace gemsight::sim::x11

@@ -1,0 +1,48 @@
+// The game's top-level X11 window: titled, of a fixed client size, undecorated when a frame would
+// not fit the screen. It shows rendered frames and reports the pointer input it receives.
+#pragma once
+
+#include "core/point.hpp"
+
+#include <opencv2/core/mat.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gemsight::sim::x11 {
+
+enum class WindowEventKind { press, release, move, expose, close };
+
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::expose;
+    core::Point client;     // pointer position for press, release and move
+    bool left_held = false; // for move: whether the left button was down
+};
+
+class X11GameWindow {
+public:
+    // Connects to $DISPLAY, creates and maps the window and waits until it is viewable. Throws
+    // std::runtime_error when there is no display or the client area does not fit the screen.
+    X11GameWindow(core::Size client_size, const std::string& title);
+    ~X11GameWindow();
+    X11GameWindow(const X11GameWindow&) = delete;
+    X11GameWindow& operator=(const X11GameWindow&) = delete;
+
+    [[nodiscard]] core::Size client_size() const { return client_size_; }
+    // The connection's descriptor, readable when events may be waiting.
+    [[nodiscard]] int connection_fd() const;
+    // The next event already received, without blocking; left-button input only.
+    [[nodiscard]] std::optional<WindowEvent> poll_event();
+    // Shows an 8-bit BGR frame of the client size and waits until the server has drawn it.
+    void present(const cv::Mat& bgr);
+    // The native window id, for diagnostics.
+    [[nodiscard]] unsigned long id() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    core::Size client_size_;
+};
+
+} // namespace gemsight::sim::x11

@@ -1,0 +1,78 @@
+// The screenshot endpoints: guards, request validation, the service call, error logging and answers.
+#include "api/screenshot_routes.hpp"
+
+#include "api/screenshot_models.hpp"
+#include "logging/logger.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace gemsight::api {
+
+namespace {
+
+std::string error_text(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+void run_guard(const ScreenshotRouteDeps::Guard& guard, const server::Request& request) {
+    if (guard) {
+        guard(request);
+    }
+}
+
+} // namespace
+
+server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
+    server::Router routes;
+    routes.get("/screenshot",
+               [deps](const server::Request& request) {
+                   run_guard(deps.require_game_window_exists, request);
+                   const ScreenshotQuery query = parse_screenshot_query(request);
+                   try {
+                       const auto uri = deps.screenshot_service()->capture_as_data_uri(
+                           query.width, query.height, query.format, query.quality);
+                       return uri ? server::Response::json(*uri) : server::Response::null_json();
+                   } catch (...) {
+                       logging::logger().exception("Failed to capture screenshot: {}",
+                                                   error_text(std::current_exception()));
+                       return server::Response::null_json();
+                   }
+               },
+               {.execution = server::Execution::worker_pool});
+    routes.post(
+        "/take_and_save_screenshot",
+        [deps](const server::Request& request) {
+            run_guard(deps.require_game_or_webview_is_active, request);
+            run_guard(deps.require_game_window_exists, request);
+            const std::filesystem::path screenshots_dir = deps.screenshots_dir();
+            const std::shared_ptr<const layout::ResolutionProfile> profile = deps.resolution_profile();
+            const auto service = deps.screenshot_service();
+            const ScreenshotRequest body = parse_screenshot_request(request);
+            ScreenshotResponse answer;
+            try {
+                auto [file_path, file_name] = service->capture_and_save(
+                    screenshots_dir, *profile, body.should_focus, body.post_process, body.title, body.format);
+                answer = {.success = true,
+                          .message = "Screenshot saved successfully.",
+                          .file_path = std::move(file_path),
+                          .file_name = std::move(file_name)};
+            } catch (...) {
+                const std::string error = error_text(std::current_exception());
+                logging::logger().exception("Failed to take and save screenshot: {}", error);
+                answer = {
+                    .success = false, .message = error, .file_path = std::nullopt, .file_name = std::nullopt};
+            }
+            return server::Response::json(to_json(answer));
+        },
+        {.execution = server::Execution::worker_pool});
+    return routes;
+}
+
+} // namespace gemsight::api

@@ -1,0 +1,52 @@
+// The settings endpoints over the settings manager.
+#include "api/settings_routes.hpp"
+
+#include "api/json_response.hpp"
+#include "server/http_error.hpp"
+#include "server/validation.hpp"
+#include "settings/validation_error.hpp"
+
+#include <utility>
+
+namespace gemsight::api {
+namespace {
+
+// The settings problems, located inside the request body.
+nlohmann::json body_problems(const settings::SettingsValidationError& error) {
+    nlohmann::json problems = nlohmann::json::array();
+    for (const auto& problem : error.problems()) {
+        nlohmann::json entry = problem.to_json();
+        nlohmann::json loc = nlohmann::json::array({"body"});
+        for (const auto& step : entry["loc"]) {
+            loc.push_back(step);
+        }
+        entry["loc"] = std::move(loc);
+        problems.push_back(std::move(entry));
+    }
+    return problems;
+}
+
+server::Response settings_response(const settings::UserSettingManager& manager) {
+    return ordered_json_response(manager.get_user_setting().to_json());
+}
+
+} // namespace
+
+server::Router make_settings_routes(SettingsRouteDeps deps) {
+    server::Router routes;
+    routes.get("",
+               [deps](const server::Request&) { return settings_response(*deps.user_setting_manager()); });
+    routes.post("", [deps](const server::Request& request) {
+        const nlohmann::json body = server::parse_json_body(request);
+        const auto manager = deps.user_setting_manager();
+        try {
+            manager->update_from_dict(body);
+        } catch (const settings::SettingsValidationError& e) {
+            throw server::RequestValidationError(body_problems(e));
+        }
+        return settings_response(*manager);
+    });
+    return routes;
+}
+
+} // namespace gemsight::api

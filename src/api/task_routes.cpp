@@ -1,0 +1,113 @@
+// The automation endpoints over the task service, with the window guards in front of them.
+#include "api/task_routes.hpp"
+
+#include "server/request_policy.hpp"
+#include "server/validation.hpp"
+#include "wiring/guards.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace gemsight::api {
+namespace {
+
+// The guards of every automation request, in their order.
+void run_guards(const TaskRouteDeps& deps, const server::Request& request) {
+    const auto game = deps.game_window_manager();
+    wiring::require_game_or_webview_is_active(*game, *deps.webview_window_manager(),
+                                              is_ui_page_request(request, deps.ui_origins)
+                                                  ? wiring::RequestSource::ui_page
+                                                  : wiring::RequestSource::other);
+    wiring::require_game_window_exists(*game);
+}
+
+TaskType read_task_type(const server::Request& request) {
+    const nlohmann::json body = server::parse_json_body(request);
+    server::ValidationProblems problems;
+    server::ObjectReader reader(body, problems);
+    const auto value = reader.required_choice("task_type", {"essence", "delivery_claim"});
+    problems.raise_if_any();
+    return *value == "essence" ? TaskType::ESSENCE : TaskType::DELIVERY_CLAIM;
+}
+
+// Starting waits for the task lock and stopping for the worker: off the I/O thread.
+constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
+
+} // namespace
+
+bool is_ui_page_request(const server::Request& request, const std::vector<std::string>& ui_origins) {
+    const auto origin_header = request.headers.get("Origin");
+    if (!origin_header) {
+        return false;
+    }
+    // Browsers send the serialised origin; anything else is not a page's.
+    const auto origin = server::origin_of(*origin_header);
+    if (!origin || *origin != *origin_header) {
+        return false;
+    }
+    if (const auto host = request.headers.get("Host")) {
+        const auto own = server::origin_of("http://" + std::string(*host));
+        if (own && *own == *origin) {
+            return true;
+        }
+    }
+    return std::any_of(ui_origins.begin(), ui_origins.end(), [&](const std::string& url) {
+        const auto ui_origin = server::origin_of(url);
+        return ui_origin && *ui_origin == *origin;
+    });
+}
+
+server::Router make_task_routes(TaskRouteDeps deps) {
+    server::Router routes;
+    routes.post(
+        "/recognize_once",
+        [deps](const server::Request& request) {
+            run_guards(deps, request);
+            const auto engine = deps.one_time_recognition_engine();
+            deps.scanner_service()->start_scan([&engine] { return engine; });
+            return server::Response::null_json();
+        },
+        kWaits);
+    routes.post(
+        "/start_scanning",
+        [deps](const server::Request& request) {
+            run_guards(deps, request);
+            const auto engine = deps.scanner_engine();
+            deps.scanner_service()->toggle_scan([&engine] { return engine; });
+            return server::Response::null_json();
+        },
+        kWaits);
+    routes.post(
+        "/toggle_scanning",
+        [deps](const server::Request& request) {
+            run_guards(deps, request);
+            const TaskType task_type = read_task_type(request);
+            // Both candidates are built, whatever runs next, so a toggle that only stops
+            // still needs a measurable game window.
+            const auto grid_engine = deps.scanner_engine();
+            const auto delivery_engine = deps.delivery_claimer_engine();
+            deps.scanner_service()->toggle_scan(
+                [&] { return task_type == TaskType::ESSENCE ? grid_engine : delivery_engine; });
+            return server::Response::null_json();
+        },
+        kWaits);
+    routes.get(
+        "/weapon_essence_counts",
+        [deps](const server::Request&) {
+            nlohmann::json counts = nlohmann::json::object();
+            for (const auto& [weapon_id, count] : deps.scanner_service()->get_weapon_essence_counts()) {
+                counts[weapon_id] = count;
+            }
+            return server::Response::json({{"counts", counts}});
+        },
+        kWaits);
+    routes.get(
+        "/scanning_status",
+        [deps](const server::Request&) {
+            return server::Response::json({{"is_running", deps.scanner_service()->is_running()}});
+        },
+        kWaits);
+    return routes;
+}
+
+} // namespace gemsight::api

@@ -1,0 +1,56 @@
+// Connects the route groups to the wiring's providers.
+#include "api/wired_routes.hpp"
+
+#include "wiring/guards.hpp"
+#include "wiring/request_providers.hpp"
+#include "wiring/screenshot_providers.hpp"
+#include "wiring/service_providers.hpp"
+
+namespace gemsight::api {
+
+SettingsRouteDeps wired_settings_route_deps() {
+    return {.user_setting_manager = [] { return wiring::get_user_setting_manager_dep(); }};
+}
+
+TaskRouteDeps wired_task_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .scanner_service = [] { return wiring::get_scanner_service(); },
+        .game_window_manager = [] { return wiring::get_game_window_manager(); },
+        .webview_window_manager = [] { return wiring::get_webview_window_manager(); },
+        .scanner_engine = []() -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_scanner_engine_dep();
+        },
+        .one_time_recognition_engine = []() -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_one_time_recognition_engine_dep();
+        },
+        .delivery_claimer_engine = []() -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_delivery_claimer_engine_dep();
+        },
+        .ui_origins = std::move(ui_origins),
+    };
+}
+
+StaticDataRouteDeps wired_static_data_route_deps() {
+    return {.static_data_service = [] { return wiring::get_static_data_service(); }};
+}
+
+ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .screenshot_service = [] { return wiring::get_screenshot_service(); },
+        .screenshots_dir = [] { return wiring::get_screenshots_dir_dep(); },
+        .resolution_profile = [] { return wiring::get_resolution_profile_dep(); },
+        .require_game_window_exists =
+            [](const server::Request&) {
+                wiring::require_game_window_exists(*wiring::get_game_window_manager());
+            },
+        .require_game_or_webview_is_active =
+            [ui_origins = std::move(ui_origins)](const server::Request& request) {
+                wiring::require_game_or_webview_is_active(
+                    *wiring::get_game_window_manager(), *wiring::get_webview_window_manager(),
+                    is_ui_page_request(request, ui_origins) ? wiring::RequestSource::ui_page
+                                                            : wiring::RequestSource::other);
+            },
+    };
+}
+
+} // namespace gemsight::api

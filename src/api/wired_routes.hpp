@@ -1,0 +1,19 @@
+// The route groups' dependencies taken from the process's providers.
+#pragma once
+
+#include "api/screenshot_routes.hpp"
+#include "api/settings_routes.hpp"
+#include "api/static_data_routes.hpp"
+#include "api/task_routes.hpp"
+
+#include <string>
+#include <vector>
+
+namespace gemsight::api {
+
+[[nodiscard]] SettingsRouteDeps wired_settings_route_deps();
+[[nodiscard]] TaskRouteDeps wired_task_route_deps(std::vector<std::string> ui_origins);
+[[nodiscard]] StaticDataRouteDeps wired_static_data_route_deps();
+[[nodiscard]] ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_origins);
+
+} // namespace gemsight::api

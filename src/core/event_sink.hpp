@@ -1,0 +1,109 @@
+// What an automation reports while it runs, as typed events, so progress views, reports and the
+// event stream are fed without the engines knowing who listens.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gemsight::core {
+
+// Why a task's run ended.
+enum class TaskEndReason {
+    completed,   // the engine walked to its end (or found what it looked for)
+    stopped,     // a stop was asked
+    window_lost, // the game window went missing, left the foreground or showed an unexpected screen
+    error,       // an unexpected error escaped the engine
+};
+
+[[nodiscard]] std::string_view to_string(TaskEndReason reason);
+
+struct TaskStartedEvent {
+    std::string task_type; // "essence", "recognize_once" or "delivery_claim"
+};
+
+// One judged inventory cell; page, row and column count from 1. `locked` and `deprecated` are the
+// states read before any click; `actions` are the buttons then clicked ("lock", "deprecate").
+struct EssenceEvent {
+    int page = 1;
+    int row = 1;
+    int column = 1;
+    std::array<std::optional<std::string>, 3> stats;
+    std::array<std::optional<int>, 3> levels;
+    std::string rarity; // "5", "4" or "other"
+    bool locked = false;
+    bool deprecated = false;
+    std::string quality; // "treasure", "trash" or "skip"
+    std::vector<std::string> matched_weapons;
+    std::vector<std::string> actions;
+};
+
+// A page of the inventory has been walked; `last` when no further page follows.
+struct PageEvent {
+    int page = 1;
+    bool last = false;
+};
+
+// The delivery list was refreshed `count` times so far; `best_score` is the wanted reward's best
+// match score in the latest look.
+struct ClaimRefreshEvent {
+    int count = 0;
+    double best_score = 0.0;
+};
+
+struct TaskFinishedEvent {
+    std::string task_type;
+    TaskEndReason reason = TaskEndReason::completed;
+    int total = 0; // essences judged (grid scans; 0 otherwise)
+    std::map<std::string, int> counts;
+};
+
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    // Called on the task's thread; implementations must not block for long and must not throw.
+    virtual void task_started(const TaskStartedEvent& event) = 0;
+    virtual void essence(const EssenceEvent& event) = 0;
+    virtual void page(const PageEvent& event) = 0;
+    virtual void claim_refresh(const ClaimRefreshEvent& event) = 0;
+    virtual void task_finished(const TaskFinishedEvent& event) = 0;
+};
+
+// Drops every event: what an engine reports to when nobody listens.
+class NullEventSink final : public EventSink {
+public:
+    void task_started(const TaskStartedEvent& /*event*/) override {}
+    void essence(const EssenceEvent& /*event*/) override {}
+    void page(const PageEvent& /*event*/) override {}
+    void claim_refresh(const ClaimRefreshEvent& /*event*/) override {}
+    void task_finished(const TaskFinishedEvent& /*event*/) override {}
+};
+
+// The part of an engine that reports: where its events go (nowhere until a sink is set) and how
+// its last run ended, which the task service reads once the run has returned.
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+
+    // Set before the run starts; the sink is shared with whoever else publishes into it.
+    void set_event_sink(std::shared_ptr<EventSink> sink);
+    [[nodiscard]] EventSink& event_sink() const;
+
+    // The task kind named in the events: "essence", "recognize_once" or "delivery_claim".
+    [[nodiscard]] virtual std::string_view task_type() const = 0;
+    // How the last run ended by itself; `completed` unless the engine noted otherwise.
+    [[nodiscard]] TaskEndReason end_reason() const { return end_reason_; }
+
+protected:
+    void note_end_reason(TaskEndReason reason) { end_reason_ = reason; }
+
+private:
+    std::shared_ptr<EventSink> sink_;
+    TaskEndReason end_reason_ = TaskEndReason::completed;
+};
+
+} // namespace gemsight::core

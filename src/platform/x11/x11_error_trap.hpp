@@ -1,0 +1,50 @@
+// Turns X protocol errors on one connection into PlatformError exceptions instead of process exits.
+#pragma once
+
+#include "platform/desktop.hpp"
+
+#include <optional>
+#include <string_view>
+
+struct _XDisplay;
+
+namespace gemsight::platform::x11 {
+
+// The first X error seen on a connection while a trap was armed.
+struct XErrorRecord {
+    int error_code = 0;
+    int request_code = 0;
+    int minor_code = 0;
+    unsigned long resource_id = 0;
+};
+
+// Collects the errors of one connection for as long as it lives. Xlib has a single, process-wide error
+// handler; the first trap installs one that records errors of connections with an armed trap and hands
+// errors of every other connection (the web view's, the hotkey thread's) to the handler it replaced.
+// At most one trap per connection at a time: the caller serialises all use of the connection.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(_XDisplay* display);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Waits until the server has processed every request sent so far and returns the first error.
+    [[nodiscard]] std::optional<XErrorRecord> sync();
+    // As sync(), but throws PlatformError "{request} failed on window {window}: {X error text}".
+    void check(std::string_view request, WindowHandle window);
+    // The first error so far without a round trip (errors of round-trip requests are already here).
+    [[nodiscard]] std::optional<XErrorRecord> error() const { return error_; }
+    void clear() { error_.reset(); }
+
+    // The message check() throws with.
+    [[nodiscard]] static std::string describe(_XDisplay* display, const XErrorRecord& error,
+                                              std::string_view request, WindowHandle window);
+
+private:
+    friend struct ErrorTrapRegistry;
+    _XDisplay* display_;
+    std::optional<XErrorRecord> error_;
+};
+
+} // namespace gemsight::platform::x11

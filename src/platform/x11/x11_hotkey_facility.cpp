@@ -1,0 +1,273 @@
+// Global hotkeys on X11: XGrabKey on the root window, read on a thread with its own connection.
+#include "platform/x11/x11_hotkey_facility.hpp"
+
+#include "logging/logger.hpp"
+#include "platform/x11/x11_key_grab.hpp"
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace gemsight::platform::x11 {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A pipe whose write end wakes the event thread out of poll().
+class WakePipe {
+public:
+    WakePipe() {
+        if (pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw std::runtime_error(std::string("cannot create a wake pipe: ") + std::strerror(errno));
+        }
+    }
+    ~WakePipe() {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+
+    [[nodiscard]] int read_end() const { return fds_[0]; }
+    void wake() const {
+        const char byte = 1;
+        // A full pipe already wakes the reader, so a failed write loses nothing.
+        (void)!write(fds_[1], &byte, 1);
+    }
+    void drain() const {
+        std::array<char, 64> buffer{};
+        while (read(fds_[0], buffer.data(), buffer.size()) > 0) {
+        }
+    }
+
+private:
+    std::array<int, 2> fds_{-1, -1};
+};
+
+struct BoundKey {
+    std::string text;
+    X11Key key;
+    core::HotkeyHandler handler;
+};
+
+} // namespace
+
+class X11HotkeyFacility::EventThread {
+public:
+    explicit EventThread(DisplayPtr display)
+        : display_(std::move(display)), variants_(lock_variants(display_.get())),
+          lock_bits_(LockMask | num_lock_mask(display_.get())) {
+        for (const unsigned int variant : variants_) {
+            lock_bits_ |= variant;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+
+    // Must not run on the event thread itself (see X11HotkeyFacility::unbind_all).
+    ~EventThread() {
+        request_stop();
+        thread_.join();
+    }
+    EventThread(const EventThread&) = delete;
+    EventThread& operator=(const EventThread&) = delete;
+
+    [[nodiscard]] bool is_current_thread() const { return thread_.get_id() == std::this_thread::get_id(); }
+
+    // The loop ungrabs every key and closes the connection as it ends.
+    void request_stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.wake();
+    }
+
+    // Grabs on the event thread and waits for the verdict.
+    bool bind(const std::string& text, const KeyCombination& combination, core::HotkeyHandler handler) {
+        auto request = std::make_shared<BindRequest>(BindRequest{text, combination, std::move(handler), {}});
+        auto verdict = request->done.get_future();
+        if (is_current_thread()) {
+            perform(*request);
+        } else {
+            {
+                std::lock_guard lock(mutex_);
+                if (finished_) {
+                    logging::logger().warning("Cannot bind hotkey \"{}\": the X connection is closed", text);
+                    return false;
+                }
+                requests_.push_back(request);
+            }
+            wake_.wake();
+        }
+        return verdict.get();
+    }
+
+private:
+    struct BindRequest {
+        std::string text;
+        KeyCombination combination;
+        core::HotkeyHandler handler;
+        std::promise<bool> done;
+    };
+
+    void run() {
+        Display* display = display_.get();
+        const int x_fd = ConnectionNumber(display);
+        for (;;) {
+            std::deque<std::shared_ptr<BindRequest>> requests;
+            bool stopping = false;
+            {
+                std::lock_guard lock(mutex_);
+                requests.swap(requests_);
+                stopping = stopping_;
+            }
+            for (const auto& request : requests) {
+                perform(*request);
+            }
+            if (stopping) {
+                break;
+            }
+            while (XPending(display) > 0) {
+                XEvent event{};
+                XNextEvent(display, &event);
+                if (event.type == KeyPress) {
+                    dispatch(event.xkey);
+                }
+            }
+            std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake_.read_end(), POLLIN, 0}};
+            if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+                logging::logger().error("Hotkey event loop stopped: poll failed: {}", std::strerror(errno));
+                break;
+            }
+            if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+                logging::logger().error("Hotkey event loop stopped: the X server closed the connection");
+                break;
+            }
+            wake_.drain();
+        }
+        for (const auto& bound : bound_) {
+            ungrab_key_variants(display, bound.key, variants_);
+        }
+        bound_.clear();
+        display_.reset();
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        for (const auto& request : requests_) {
+            request->done.set_value(false);
+        }
+        requests_.clear();
+    }
+
+    void perform(BindRequest& request) {
+        const auto& log = logging::logger();
+        const X11KeyLookup lookup = lookup_x11_key(display_.get(), request.combination);
+        if (!lookup.key) {
+            log.warning("Cannot bind hotkey \"{}\": {}", request.text, lookup.error);
+            request.done.set_value(false);
+            return;
+        }
+        const int error = grab_key_variants(display_.get(), *lookup.key, variants_);
+        if (error == BadAccess) {
+            log.warning(KEY_TAKEN_WARNING, request.text);
+            request.done.set_value(false);
+            return;
+        }
+        if (error != 0) {
+            log.warning("Cannot bind hotkey \"{}\": {}", request.text, x11_error_text(display_.get(), error));
+            request.done.set_value(false);
+            return;
+        }
+        bound_.push_back(BoundKey{request.text, *lookup.key, std::move(request.handler)});
+        request.done.set_value(true);
+    }
+
+    void dispatch(const XKeyEvent& event) {
+        const unsigned int modifiers =
+            event.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask) & ~lock_bits_;
+        for (const auto& bound : bound_) {
+            if (bound.key.keycode != event.keycode || bound.key.modifiers != modifiers) {
+                continue;
+            }
+            try {
+                bound.handler(bound.text);
+            } catch (const std::exception& e) {
+                logging::logger().error("Hotkey \"{}\" handler failed: {}", bound.text, e.what());
+            } catch (...) {
+                logging::logger().error("Hotkey \"{}\" handler failed", bound.text);
+            }
+            return;
+        }
+    }
+
+    DisplayPtr display_;
+    std::vector<unsigned int> variants_;
+    unsigned int lock_bits_ = 0;
+    WakePipe wake_;
+    std::vector<BoundKey> bound_; // event thread only
+    std::mutex mutex_;
+    std::deque<std::shared_ptr<BindRequest>> requests_;
+    bool stopping_ = false;
+    bool finished_ = false; // the loop has ended; no request will be served
+    std::thread thread_;
+};
+
+X11HotkeyFacility::X11HotkeyFacility(std::string display_name) : display_name_(std::move(display_name)) {}
+
+X11HotkeyFacility::~X11HotkeyFacility() {
+    unbind_all();
+    retired_thread_.reset();
+}
+
+bool X11HotkeyFacility::bind(const std::string& key, core::HotkeyHandler handler) {
+    const auto& log = logging::logger();
+    const auto combination = parse_key_combination(key);
+    if (!combination) {
+        log.warning("Cannot bind hotkey \"{}\": not a key combination", key);
+        return false;
+    }
+    if (retired_thread_ && !retired_thread_->is_current_thread()) {
+        retired_thread_.reset();
+    }
+    if (!event_thread_) {
+        DisplayPtr display(XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str()));
+        if (!display) {
+            log.warning("Cannot bind hotkey \"{}\": cannot open X display \"{}\"", key,
+                        display_name_.empty() ? XDisplayName(nullptr) : display_name_.c_str());
+            return false;
+        }
+        event_thread_ = std::make_unique<EventThread>(std::move(display));
+    }
+    return event_thread_->bind(key, *combination, std::move(handler));
+}
+
+void X11HotkeyFacility::unbind_all() {
+    if (event_thread_ && event_thread_->is_current_thread()) {
+        // Called by a handler: the loop ends once the handler returns, and is joined later.
+        event_thread_->request_stop();
+        retired_thread_ = std::move(event_thread_);
+        return;
+    }
+    event_thread_.reset();
+    if (retired_thread_ && !retired_thread_->is_current_thread()) {
+        retired_thread_.reset();
+    }
+}
+
+} // namespace gemsight::platform::x11

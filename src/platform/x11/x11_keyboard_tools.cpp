@@ -1,0 +1,134 @@
+// Keyboard tools for tests under a real X server: synthesised key presses (XTest), the NumLock state,
+// and key grabs held by a client other than the one under test.
+#include "platform/x11/x11_keyboard_tools.hpp"
+
+#include "platform/x11/x11_key_grab.hpp"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace gemsight::platform::x11 {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr open_display(const std::string& display_name) {
+    DisplayPtr display(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str()));
+    if (!display) {
+        throw std::runtime_error(std::string("cannot open X display ") +
+                                 XDisplayName(display_name.empty() ? nullptr : display_name.c_str()));
+    }
+    return display;
+}
+
+X11Key resolve(Display* display, const std::string& key_text) {
+    const auto combination = parse_key_combination(key_text);
+    if (!combination) {
+        throw std::invalid_argument("not a key combination: " + key_text);
+    }
+    const X11KeyLookup lookup = lookup_x11_key(display, *combination);
+    if (!lookup.key) {
+        throw std::invalid_argument(lookup.error);
+    }
+    return *lookup.key;
+}
+
+} // namespace
+
+struct XTestKeyboard::Impl {
+    DisplayPtr display;
+};
+
+XTestKeyboard::XTestKeyboard(const std::string& display_name) : impl_(std::make_unique<Impl>()) {
+    impl_->display = open_display(display_name);
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(impl_->display.get(), &event_base, &error_base, &major, &minor)) {
+        throw std::runtime_error("the X server lacks the XTest extension");
+    }
+}
+
+XTestKeyboard::~XTestKeyboard() = default;
+
+void XTestKeyboard::press(const std::string& key_text) {
+    Display* display = impl_->display.get();
+    const X11Key key = resolve(display, key_text);
+    const std::pair<unsigned int, KeySym> modifier_keys[] = {
+        {ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}, {Mod1Mask, XK_Alt_L}, {Mod4Mask, XK_Super_L}};
+    std::vector<KeyCode> held;
+    for (const auto& [mask, keysym] : modifier_keys) {
+        if ((key.modifiers & mask) != 0) {
+            held.push_back(XKeysymToKeycode(display, keysym));
+        }
+    }
+    for (const KeyCode modifier : held) {
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, key.keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, key.keycode, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
+void XTestKeyboard::set_num_lock(bool on) {
+    Display* display = impl_->display.get();
+    const unsigned int mask = num_lock_mask(display);
+    if (mask == 0) {
+        throw std::runtime_error("the keyboard has no NumLock modifier");
+    }
+    XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0);
+    XSync(display, False);
+}
+
+bool XTestKeyboard::num_lock_on() {
+    Display* display = impl_->display.get();
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & num_lock_mask(display)) != 0;
+}
+
+struct ForeignKeyGrabber::Impl {
+    DisplayPtr display;
+    std::vector<unsigned int> variants;
+    std::vector<X11Key> grabbed;
+};
+
+ForeignKeyGrabber::ForeignKeyGrabber(const std::string& display_name) : impl_(std::make_unique<Impl>()) {
+    impl_->display = open_display(display_name);
+    impl_->variants = lock_variants(impl_->display.get());
+}
+
+ForeignKeyGrabber::~ForeignKeyGrabber() {
+    release_all();
+}
+
+bool ForeignKeyGrabber::grab(const std::string& key_text) {
+    const X11Key key = resolve(impl_->display.get(), key_text);
+    if (grab_key_variants(impl_->display.get(), key, impl_->variants) != 0) {
+        return false;
+    }
+    impl_->grabbed.push_back(key);
+    return true;
+}
+
+void ForeignKeyGrabber::release_all() {
+    for (const X11Key& key : impl_->grabbed) {
+        ungrab_key_variants(impl_->display.get(), key, impl_->variants);
+    }
+    impl_->grabbed.clear();
+}
+
+} // namespace gemsight::platform::x11

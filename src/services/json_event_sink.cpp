@@ -1,0 +1,89 @@
+// One compact JSON line per event, in the shapes the event stream documents.
+#include "services/json_event_sink.hpp"
+
+#include "logging/logger.hpp"
+
+#include <utility>
+
+namespace gemsight::services {
+
+using nlohmann::ordered_json;
+
+ordered_json to_json(const core::TaskStartedEvent& event) {
+    return {{"type", "task_started"}, {"task_type", event.task_type}};
+}
+
+ordered_json to_json(const core::EssenceEvent& event) {
+    ordered_json stats = ordered_json::array();
+    ordered_json levels = ordered_json::array();
+    for (std::size_t i = 0; i < event.stats.size(); ++i) {
+        stats.push_back(event.stats[i] ? ordered_json(*event.stats[i]) : ordered_json(nullptr));
+        levels.push_back(event.levels[i] ? ordered_json(*event.levels[i]) : ordered_json(nullptr));
+    }
+    return {{"type", "essence"},
+            {"page", event.page},
+            {"row", event.row},
+            {"column", event.column},
+            {"stats", std::move(stats)},
+            {"levels", std::move(levels)},
+            {"rarity", event.rarity},
+            {"locked", event.locked},
+            {"deprecated", event.deprecated},
+            {"quality", event.quality},
+            {"matched_weapons", event.matched_weapons},
+            {"actions", event.actions}};
+}
+
+ordered_json to_json(const core::PageEvent& event) {
+    return {{"type", "page"}, {"page", event.page}, {"last", event.last}};
+}
+
+ordered_json to_json(const core::ClaimRefreshEvent& event) {
+    return {{"type", "claim_refresh"}, {"count", event.count}, {"best_score", event.best_score}};
+}
+
+ordered_json to_json(const core::TaskFinishedEvent& event) {
+    ordered_json counts = ordered_json::object();
+    for (const auto& [weapon_id, count] : event.counts) {
+        counts[weapon_id] = count;
+    }
+    return {{"type", "task_finished"},
+            {"task_type", event.task_type},
+            {"reason", std::string(core::to_string(event.reason))},
+            {"total", event.total},
+            {"counts", std::move(counts)}};
+}
+
+JsonEventSink::JsonEventSink(Publisher publisher) : publisher_(std::move(publisher)) {}
+
+void JsonEventSink::task_started(const core::TaskStartedEvent& event) {
+    publish(to_json(event));
+}
+void JsonEventSink::essence(const core::EssenceEvent& event) {
+    publish(to_json(event));
+}
+void JsonEventSink::page(const core::PageEvent& event) {
+    publish(to_json(event));
+}
+void JsonEventSink::claim_refresh(const core::ClaimRefreshEvent& event) {
+    publish(to_json(event));
+}
+void JsonEventSink::task_finished(const core::TaskFinishedEvent& event) {
+    publish(to_json(event));
+}
+
+void JsonEventSink::publish(const ordered_json& message) const {
+    if (!publisher_) {
+        return;
+    }
+    try {
+        // Invalid UTF-8 from a recognizer must not cost the event: it is replaced, not thrown.
+        publisher_(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    } catch (const std::exception& e) {
+        logging::logger().error("Failed to publish event: {}", e.what());
+    } catch (...) {
+        logging::logger().error("Failed to publish event: {}", "unknown error");
+    }
+}
+
+} // namespace gemsight::services

@@ -1,0 +1,176 @@
+// The task service: one worker thread at a time under one re-entrant lock.
+#include "services/scanner_service.hpp"
+
+#include "logging/logger.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace gemsight::services {
+namespace {
+
+void name_this_thread() {
+#if defined(__linux__)
+    ::pthread_setname_np(::pthread_self(), "ScannerThread");
+#endif
+}
+
+scanner::ScannerEngine* as_grid_scanner(const std::shared_ptr<core::AutomationEngine>& engine) {
+    return dynamic_cast<scanner::ScannerEngine*>(engine.get());
+}
+
+// What the worker reports around the engine's run; engines that do not report get no events.
+class RunReporter {
+public:
+    RunReporter(core::AutomationEngine& engine, std::shared_ptr<core::EventSink> sink)
+        : source_(dynamic_cast<core::EventSource*>(&engine)),
+          grid_(dynamic_cast<scanner::ScannerEngine*>(&engine)), sink_(std::move(sink)) {}
+
+    void started() const {
+        if (active()) {
+            sink_->task_started({.task_type = std::string(source_->task_type())});
+        }
+    }
+
+    void finished(core::TaskEndReason reason) const {
+        if (!active()) {
+            return;
+        }
+        core::TaskFinishedEvent event{.task_type = std::string(source_->task_type()), .reason = reason};
+        if (grid_ != nullptr) {
+            event.total = grid_->get_total_essence_count();
+            event.counts = grid_->get_weapon_essence_counts();
+        }
+        sink_->task_finished(event);
+    }
+
+    [[nodiscard]] core::TaskEndReason own_reason() const {
+        return source_ != nullptr ? source_->end_reason() : core::TaskEndReason::completed;
+    }
+
+private:
+    [[nodiscard]] bool active() const { return source_ != nullptr && sink_ != nullptr; }
+
+    core::EventSource* source_;
+    scanner::ScannerEngine* grid_;
+    std::shared_ptr<core::EventSink> sink_;
+};
+
+} // namespace
+
+ScannerService::ScannerService(std::shared_ptr<AudioService> audio_service,
+                               std::shared_ptr<core::EventSink> event_sink)
+    : audio_service_(std::move(audio_service)), event_sink_(std::move(event_sink)) {}
+
+ScannerService::~ScannerService() {
+    const std::lock_guard lock(mutex_);
+    stop_event_.set();
+    join_worker();
+}
+
+bool ScannerService::is_running() const {
+    const std::lock_guard lock(mutex_);
+    return worker_.joinable() && worker_state_ && !worker_state_->finished.load(std::memory_order_acquire);
+}
+
+void ScannerService::join_worker() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    worker_state_.reset();
+}
+
+void ScannerService::start_scan(const ScannerFactory& scanner_factory) {
+    const std::lock_guard lock(mutex_);
+    const auto& log = logging::logger();
+    if (is_running()) {
+        log.warning("扫描已在运行中。");
+        return;
+    }
+    // A worker that ended by itself is still recorded; it has returned, so this does not wait.
+    join_worker();
+    log.debug("正在启动扫描服务...");
+    stop_event_.clear();
+    std::shared_ptr<core::AutomationEngine> engine = scanner_factory();
+    if (!engine) {
+        throw std::invalid_argument("The scanner factory returned no engine");
+    }
+    current_engine_ = engine;
+    if (auto* source = dynamic_cast<core::EventSource*>(engine.get()); source != nullptr && event_sink_) {
+        source->set_event_sink(event_sink_);
+    }
+
+    auto state = std::make_shared<WorkerState>();
+    worker_state_ = state;
+    log.debug("Starting scanner thread.");
+    worker_ = std::thread([engine, state, sink = event_sink_, stop_event = &stop_event_] {
+        name_this_thread();
+        const RunReporter reporter(*engine, sink);
+        reporter.started();
+        core::TaskEndReason reason = core::TaskEndReason::completed;
+        try {
+            engine->execute(*stop_event);
+            reason = stop_event->is_set() ? core::TaskEndReason::stopped : reporter.own_reason();
+        } catch (const std::exception& e) {
+            reason = core::TaskEndReason::error;
+            std::fprintf(stderr, "Exception in thread ScannerThread: %s\n", e.what());
+            logging::logger().exception("Exception in thread ScannerThread: {}", e.what());
+        } catch (...) {
+            reason = core::TaskEndReason::error;
+            std::fprintf(stderr, "Exception in thread ScannerThread: unknown error\n");
+            logging::logger().exception("Exception in thread ScannerThread: {}", "unknown error");
+        }
+        reporter.finished(reason);
+        state->finished.store(true, std::memory_order_release);
+    });
+    if (audio_service_) {
+        audio_service_->play_enable();
+    }
+}
+
+void ScannerService::stop_scan() {
+    const std::lock_guard lock(mutex_);
+    const auto& log = logging::logger();
+    if (!is_running()) {
+        log.warning("扫描未在运行。");
+        return;
+    }
+    log.debug("正在停止扫描服务...");
+    stop_event_.set();
+    join_worker();
+    log.debug("Scanner thread joined.");
+    if (const auto* grid = as_grid_scanner(current_engine_)) {
+        last_weapon_essence_counts_ = grid->get_weapon_essence_counts();
+    }
+    current_engine_.reset();
+    if (audio_service_) {
+        audio_service_->play_disable();
+    }
+}
+
+void ScannerService::toggle_scan(const ScannerFactory& scanner_factory) {
+    const std::lock_guard lock(mutex_);
+    if (is_running()) {
+        stop_scan();
+    } else {
+        start_scan(scanner_factory);
+    }
+}
+
+std::shared_ptr<core::AutomationEngine> ScannerService::get_current_engine() const {
+    const std::lock_guard lock(mutex_);
+    return current_engine_;
+}
+
+scanner::WeaponEssenceCounts ScannerService::get_weapon_essence_counts() const {
+    const std::lock_guard lock(mutex_);
+    if (const auto* grid = as_grid_scanner(current_engine_)) {
+        return grid->get_weapon_essence_counts();
+    }
+    return last_weapon_essence_counts_;
+}
+
+} // namespace gemsight::services

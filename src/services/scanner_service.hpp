@@ -1,0 +1,65 @@
+// The one background automation thread: starts, stops and toggles a task, plays the cues, keeps the
+// essence counts of the last stopped scan.
+#pragma once
+
+#include "core/event_sink.hpp"
+#include "core/interfaces.hpp"
+#include "core/stop_event.hpp"
+#include "scanner/scanner_engine.hpp"
+#include "services/audio_service.hpp"
+#include "services/system_service.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace gemsight::services {
+
+class ScannerService final : public RunningTaskControl {
+public:
+    // Makes the engine of a task; called only when a task really starts. May throw.
+    using ScannerFactory = std::function<std::shared_ptr<core::AutomationEngine>()>;
+
+    // Both optional: without an audio service no cue plays; without an event sink the engines
+    // report to nobody.
+    explicit ScannerService(std::shared_ptr<AudioService> audio_service = nullptr,
+                            std::shared_ptr<core::EventSink> event_sink = nullptr);
+    // Stops a task still running, so no worker outlives the service.
+    ~ScannerService() override;
+    ScannerService(const ScannerService&) = delete;
+    ScannerService& operator=(const ScannerService&) = delete;
+
+    // Starts the factory's engine on the worker thread "ScannerThread" and plays the enable cue;
+    // with a task running, only warns. A failing factory's error reaches the caller.
+    void start_scan(const ScannerFactory& scanner_factory);
+    // Asks the running task to stop, waits with no limit for its worker, keeps a grid scan's counts
+    // and plays the disable cue; with nothing running, only warns.
+    void stop_scan() override;
+    // Stops whatever runs, or else starts the factory's task, as one step.
+    void toggle_scan(const ScannerFactory& scanner_factory);
+
+    [[nodiscard]] bool is_running() const override;
+    [[nodiscard]] std::shared_ptr<core::AutomationEngine> get_current_engine() const;
+    // The live counts of the current grid scan, or else those saved at the last stop.
+    [[nodiscard]] scanner::WeaponEssenceCounts get_weapon_essence_counts() const;
+
+private:
+    // Whether the recorded worker has returned from its engine; set by the worker as it ends.
+    struct WorkerState {
+        std::atomic<bool> finished{false};
+    };
+
+    void join_worker();
+
+    mutable std::recursive_mutex mutex_;
+    std::shared_ptr<AudioService> audio_service_;
+    std::shared_ptr<core::EventSink> event_sink_;
+    core::StopEvent stop_event_;
+    std::thread worker_;
+    std::shared_ptr<WorkerState> worker_state_;
+    std::shared_ptr<core::AutomationEngine> current_engine_;
+    scanner::WeaponEssenceCounts last_weapon_essence_counts_;
+};
+
+} // namespace gemsight::services

@@ -1,0 +1,97 @@
+// The once-per-process services: function-local statics give the language's own once-only guard,
+// and an exception during construction leaves them unmade for the next call.
+#include "wiring/service_providers.hpp"
+
+#include "config/version.hpp"
+#include "services/default_audio_service.hpp"
+#include "services/json_event_sink.hpp"
+#include "window/game_window.hpp"
+#include "wiring/process_environment.hpp"
+
+#include <mutex>
+#include <utility>
+
+namespace gemsight::wiring {
+namespace {
+
+// A function that can be replaced while others call it: calls copy it under the lock and run it
+// outside, so a slow call never holds up a replacement.
+template <typename Signature> class Hook;
+template <typename... Args> class Hook<void(Args...)> {
+public:
+    void set(std::function<void(Args...)> function) {
+        const std::lock_guard lock(mutex_);
+        function_ = std::move(function);
+    }
+    void operator()(Args... args) const {
+        std::function<void(Args...)> function;
+        {
+            const std::lock_guard lock(mutex_);
+            function = function_;
+        }
+        if (function) {
+            function(std::forward<Args>(args)...);
+        }
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void(Args...)> function_;
+};
+
+Hook<void(std::string)>& event_publisher() {
+    static Hook<void(std::string)> hook;
+    return hook;
+}
+
+Hook<void()>& ui_window_closer() {
+    static Hook<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void set_event_publisher(std::function<void(std::string line)> publisher) {
+    event_publisher().set(std::move(publisher));
+}
+
+void set_ui_window_closer(std::function<void()> close_ui_window) {
+    ui_window_closer().set(std::move(close_ui_window));
+}
+
+std::shared_ptr<services::AudioService> get_audio_service() {
+    static const std::shared_ptr<services::AudioService> instance = [] {
+        const auto& environment = detail::process_environment();
+        return environment.make_audio_service ? environment.make_audio_service()
+                                              : services::create_default_audio_service();
+    }();
+    return instance;
+}
+
+std::shared_ptr<services::ScannerService> get_scanner_service() {
+    static const std::shared_ptr<services::ScannerService> instance =
+        std::make_shared<services::ScannerService>(
+            get_audio_service(), std::make_shared<services::JsonEventSink>(
+                                     [](std::string line) { event_publisher()(std::move(line)); }));
+    return instance;
+}
+
+std::shared_ptr<services::SystemService> get_system_service() {
+    static const std::shared_ptr<services::SystemService> instance =
+        std::make_shared<services::SystemService>(get_scanner_service(), [] { ui_window_closer()(); });
+    return instance;
+}
+
+std::shared_ptr<window::WindowManager> get_game_window_manager() {
+    static const std::shared_ptr<window::WindowManager> instance =
+        window::create_game_window_manager(get_desktop());
+    return instance;
+}
+
+std::shared_ptr<window::WindowManager> get_webview_window_manager() {
+    static const std::shared_ptr<window::WindowManager> instance = std::make_shared<window::WindowManager>(
+        get_desktop(), std::vector<std::string>{config::get_webview_title()});
+    return instance;
+}
+
+} // namespace gemsight::wiring

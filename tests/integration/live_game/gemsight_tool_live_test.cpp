@@ -1,0 +1,207 @@
+// gemsight-tool's live commands against `norvane-sim window` in real time: whole scans leave every
+// essence as the settings ask (checked against the game's own state file), SIGINT ends a scan
+// within one cell, recognize --live and claim read the real window, and a missing window is refused.
+#include "live_game_fixture.hpp"
+
+#include "gemsight_tool/sim_session.hpp"
+#include "sim/model/truth.hpp"
+
+#include <fmt/format.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace gemsight::testing {
+namespace {
+
+const std::filesystem::path data_dir =
+    std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "resources" / "data" / "v2";
+
+const game_data::StaticGameData& static_game_data() {
+    static const game_data::StaticGameData data(data_dir);
+    return data;
+}
+
+sim::Essence essence_from_truth(const nlohmann::json& json) {
+    sim::Essence essence;
+    for (std::size_t row = 0; row < 3; ++row) {
+        if (!json["stats"][row].is_null()) {
+            essence.stats[row] = json["stats"][row].get<std::string>();
+        }
+        if (!json["levels"][row].is_null()) {
+            essence.levels[row] = json["levels"][row].get<int>();
+        }
+    }
+    const std::string rarity = json["rarity"];
+    essence.rarity = rarity == "5" ? 5 : rarity == "4" ? 4 : 3;
+    essence.locked = json["locked"];
+    essence.deprecated = json["deprecated"];
+    return essence;
+}
+
+std::vector<sim::Essence> inventory_from_truth(const nlohmann::json& state) {
+    std::vector<sim::Essence> inventory;
+    for (const auto& essence : state["inventory"]) {
+        inventory.push_back(essence_from_truth(essence));
+    }
+    return inventory;
+}
+
+nlohmann::json inventory_json(const std::vector<sim::Essence>& inventory) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& essence : inventory) {
+        out.push_back(nlohmann::json::parse(sim::essence_to_json(essence).dump()));
+    }
+    return out;
+}
+
+nlohmann::json counts_json(const scanner::WeaponEssenceCounts& counts) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [weapon, count] : counts) {
+        out[weapon] = count;
+    }
+    return out;
+}
+
+bool has_line(const nlohmann::json& output, const std::string& text) {
+    for (const auto& line : output["log"]) {
+        if (line == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The settings a scan runs with, as a file the tool reads: defaults with every essence judged.
+std::filesystem::path write_settings(const ScratchDir& dir, const settings::UserSetting& setting) {
+    const auto path = dir.path() / "config.json";
+    std::ofstream(path) << setting.to_json().dump(2);
+    return path;
+}
+
+struct ToolRun {
+    std::optional<int> exit_code;
+    nlohmann::json output;
+    std::string errors;
+};
+
+ToolRun run_tool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 120s) {
+    std::vector<std::string> argv{gemsight_tool_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess tool(argv);
+    ToolRun run;
+    run.exit_code = tool.wait_exit(timeout);
+    run.errors = tool.error_output();
+    run.output = nlohmann::json::parse(tool.all_output(), nullptr, false);
+    return run;
+}
+
+struct ScanCase {
+    core::Size size;
+    int count;
+    int seed;
+};
+
+class LiveScan : public ::testing::TestWithParam<ScanCase> {};
+
+// One page and a bit with page flipping on: the drag, the bottom probe and the last partial page
+// all happen on the real window.
+TEST_P(LiveScan, LeavesEveryEssenceAsTheSettingsAsk) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    const ScanCase c = GetParam();
+    SimWindow game({.resolution = c.size, .seed = c.seed, .count = c.count});
+    ScratchDir dir;
+    const settings::UserSetting setting;
+    const auto run =
+        run_tool({"scan", "--config", write_settings(dir, setting).string(), "--page-flip", "on"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    ASSERT_FALSE(run.output.is_discarded());
+
+    const auto expected = tool::expected_scan(inventory_from_truth(game.initial()), setting,
+                                              static_game_data(), static_cast<std::size_t>(c.count));
+    const auto state = game.state().read();
+    EXPECT_EQ(state["inventory"], inventory_json(expected.inventory));
+    EXPECT_EQ(run.output["counts"], counts_json(expected.counts));
+    EXPECT_EQ(run.output["total"], expected.total);
+    EXPECT_TRUE(has_line(run.output, "已扫描完最后一页，基质扫描完成。")) << run.output["log"].dump(1);
+    EXPECT_TRUE(has_line(run.output, fmt::format("共扫描了 {} 个基质。", expected.total)));
+    EXPECT_FALSE(run.output.contains("inventory")) << "the live output carries no simulator truth";
+    EXPECT_EQ(game.stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LiveScan,
+                         ::testing::Values(ScanCase{{1920, 1080}, 46, 21}, ScanCase{{2560, 1440}, 47, 22}),
+                         [](const auto& info) {
+                             return fmt::format("{}x{}", info.param.size.width, info.param.size.height);
+                         });
+
+TEST(LiveScanStop, SigintEndsTheScanWithinOneCell) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    SimWindow game({.resolution = {1920, 1080}, .seed = 23, .count = 45});
+    ChildProcess tool({gemsight_tool_path(), "scan", "--page-flip", "on"});
+    // The game's selection follows the scanner's clicks: essence 2 selected means cell 3 is in hand.
+    const auto during =
+        game.state().wait_for([](const nlohmann::json& s) { return s["selected_index"] == 2; }, 60s);
+    ASSERT_FALSE(during.is_null()) << tool.error_output();
+    tool.send_signal(SIGINT);
+    ASSERT_EQ(tool.wait_exit(20s), 0) << tool.error_output();
+    const auto output = nlohmann::json::parse(tool.all_output());
+
+    const auto state = game.state().read();
+    const int last = state["selected_index"];
+    EXPECT_GE(last, 2);
+    EXPECT_LE(last, 3) << "at most the next cell's stop check had already passed";
+    const auto expected = tool::expected_scan(inventory_from_truth(game.initial()), settings::UserSetting{},
+                                              static_game_data(), static_cast<std::size_t>(last + 1));
+    EXPECT_EQ(state["inventory"], inventory_json(expected.inventory));
+    EXPECT_EQ(output["total"], expected.total);
+    EXPECT_TRUE(has_line(output, "基质扫描被中断，停止翻页操作。")) << output["log"].dump(1);
+    EXPECT_FALSE(has_line(output, "开始渐进式拖动翻页..."));
+    EXPECT_EQ(game.stop(SIGTERM), 0);
+}
+
+TEST(LiveRecognize, ReadsTheSelectedEssenceOffTheWindow) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    SimWindow game({.resolution = {1920, 1080}, .seed = 31, .count = 10});
+    const auto run = run_tool({"recognize", "--live"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const auto truth = tool::essence_data_from_truth(essence_from_truth(game.initial()["selected"]));
+    const auto& essence = run.output["essence"];
+    for (std::size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(essence["stats"][row], truth.stats[row] ? nlohmann::json(*truth.stats[row]) : nullptr);
+        EXPECT_EQ(essence["levels"][row], truth.levels[row] ? nlohmann::json(*truth.levels[row]) : nullptr);
+    }
+    EXPECT_EQ(essence["rarity"], core::to_string(truth.rarity));
+    EXPECT_EQ(essence["lock_label"], core::to_string(truth.lock_label));
+    EXPECT_EQ(essence["abandon_label"], core::to_string(truth.abandon_label));
+    EXPECT_EQ(game.state().read(), game.initial()) << "recognition clicks nothing";
+    EXPECT_EQ(game.stop(SIGTERM), 0);
+}
+
+TEST(LiveClaim, RefreshesTheJobListUntilTheTicketShows) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    SimWindow game({.resolution = {1920, 1080}, .seed = 6, .count = 0, .screen = "delivery"});
+    const auto run = run_tool({"claim"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output["found"], true) << run.output.dump(1);
+    const auto state = game.state().read();
+    EXPECT_EQ(state["delivery"]["has_ticket"], true);
+    EXPECT_GE(state["delivery"]["refresh_count"], 1);
+    EXPECT_EQ(game.stop(SIGTERM), 0);
+}
+
+// Runs with no game window: every live command refuses the way an automation request is refused.
+TEST(LiveCommands, MissingWindowExitsOneWithTheNotFoundText) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    const std::string text =
+        "Target window not found. Tried titles: Norvane 未检测到Norvane窗口，无法执行操作。";
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"scan"}, {"claim"}, {"recognize", "--live"}}) {
+        const auto run = run_tool(args, 30s);
+        EXPECT_EQ(run.exit_code, 1) << args.front();
+        EXPECT_NE(run.errors.find(text), std::string::npos) << run.errors;
+    }
+}
+
+} // namespace
+} // namespace gemsight::testing

@@ -1,0 +1,305 @@
+// The screenshot endpoints against the real server, over the simulated game hosted on the fake desktop.
+#include "api/screenshot_routes.hpp"
+
+#include "core/errors.hpp"
+#include "http_test_client.hpp"
+#include "imaging/image_utils.hpp"
+#include "logging/log_core.hpp"
+#include "platform/fake/fake_desktop.hpp"
+#include "server/http_server.hpp"
+#include "sim/host/norvane_window.hpp"
+#include "sim/model/sim_game_data.hpp"
+#include "wiring/engine_factory.hpp"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace gemsight::api {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::HttpTestClient;
+
+std::shared_ptr<const sim::SimGameData> sim_data() {
+    static const auto data = std::make_shared<const sim::SimGameData>(
+        sim::SimGameData::load(fs::path(GEMSIGHT_SOURCE_DIR) / "resources" / "data" / "v2"));
+    return data;
+}
+
+std::vector<std::uint8_t> base64_decode(std::string_view text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<std::uint8_t> out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            break;
+        }
+        buffer = (buffer << 6U) | static_cast<unsigned>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>((buffer >> static_cast<unsigned>(bits)) & 0xFFU));
+        }
+    }
+    return out;
+}
+
+// The image a data URI holds, and its MIME type.
+std::pair<std::string, cv::Mat> decode_data_uri(const std::string& uri) {
+    const auto comma = uri.find(";base64,");
+    if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) {
+        ADD_FAILURE() << "not a data URI: " << uri.substr(0, 40);
+        return {};
+    }
+    const auto bytes = base64_decode(std::string_view(uri).substr(comma + 8));
+    return {uri.substr(5, comma - 5), cv::imdecode(bytes, cv::IMREAD_COLOR)};
+}
+
+bool all_black(const cv::Mat& image) {
+    return cv::countNonZero(image.reshape(1)) == 0;
+}
+
+class ScreenshotServer : public ::testing::Test {
+protected:
+    void SetUp() override { logging::remove_default_sink(); }
+
+    void start(core::Size client_size) {
+        sim::InventoryOptions inventory;
+        inventory.count = 60;
+        game_ = std::make_unique<sim::HostedNorvane>(
+            desktop_, sim::NorvaneGame::generate(sim_data(), inventory), client_size);
+        window_manager_ = std::make_shared<window::WindowManager>(
+            std::shared_ptr<platform::Desktop>(&desktop_, [](platform::Desktop*) {}),
+            std::vector<std::string>{sim::game_window_title});
+        service_ = std::make_shared<services::ScreenshotService>(window_manager_);
+        ScreenshotRouteDeps deps{
+            .screenshot_service = [this] { return service_; },
+            .screenshots_dir = [this] { return dir_; },
+            .resolution_profile = [this] { return wiring::resolution_profile_for_window(*window_manager_); },
+            .require_game_window_exists =
+                [this](const server::Request&) {
+                    if (!window_manager_->target_exists()) {
+                        throw core::WindowNotFoundError({sim::game_window_title}, "Game window not found.");
+                    }
+                },
+            .require_game_or_webview_is_active =
+                [this](const server::Request&) {
+                    if (!window_manager_->target_is_active() && !webview_active_) {
+                        throw core::WindowNotActiveError({sim::game_window_title}, "Game window not active.");
+                    }
+                },
+        };
+        server::Router routes;
+        routes.include("/api", make_screenshot_routes(deps));
+        server_ = std::make_unique<server::HttpServer>(server::ServerOptions{}, routes);
+        server_->start();
+    }
+
+    void TearDown() override {
+        if (server_) {
+            server_->stop();
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    [[nodiscard]] cv::Mat capture() { return window_manager_->screenshot(); }
+    [[nodiscard]] double virtual_seconds() {
+        return std::chrono::duration<double>(desktop_.virtual_clock().elapsed()).count();
+    }
+    [[nodiscard]] std::vector<fs::path> saved_files() const {
+        std::vector<fs::path> files;
+        if (fs::exists(dir_)) {
+            for (const auto& entry : fs::directory_iterator(dir_)) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+    test_support::HttpReply save(const std::string& body) {
+        return HttpTestClient(server_->port())
+            .post("/api/take_and_save_screenshot", body, {{"Content-Type", "application/json"}});
+    }
+    test_support::HttpReply preview(const std::string& query = "") {
+        return HttpTestClient(server_->port()).get("/api/screenshot" + query);
+    }
+
+    inline static std::atomic<int> counter_{0};
+    fs::path dir_ =
+        fs::temp_directory_path() /
+        ("gemsight_screenshots_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++)) /
+        "screenshots";
+    platform::fake::FakeDesktop desktop_;
+    std::unique_ptr<sim::HostedNorvane> game_;
+    std::shared_ptr<window::WindowManager> window_manager_;
+    std::shared_ptr<services::ScreenshotService> service_;
+    std::atomic<bool> webview_active_{false};
+    std::unique_ptr<server::HttpServer> server_;
+};
+
+struct MaskCase {
+    core::Size client;
+    core::Region uid;       // the UID block in physical pixels of that capture
+    int first_clear_column; // just right of it
+};
+
+class MaskedSave : public ScreenshotServer, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(MaskedSave, BlacksOutTheRegionsMappedToPhysicalPixelsAndNothingElse) {
+    const MaskCase c = GetParam();
+    start(c.client);
+    const cv::Mat original = capture();
+    ASSERT_FALSE(all_black(original(cv::Rect(c.uid.x0(), c.uid.y0(), c.uid.width(), c.uid.height()))))
+        << "the game draws its UID there, so a mask shows";
+
+    const auto reply = save("{}");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto answer = reply.json();
+    EXPECT_EQ(answer["success"], true);
+    EXPECT_EQ(answer["message"], "Screenshot saved successfully.");
+    const std::string name = answer["file_name"];
+    const std::string size = std::to_string(c.client.width) + "x" + std::to_string(c.client.height);
+    EXPECT_TRUE(std::regex_match(name, std::regex("Norvane_" + size + R"(_\d{8}-\d{6}\.png)"))) << name;
+    EXPECT_EQ(fs::path(answer["file_path"].get<std::string>()), dir_ / name);
+
+    const cv::Mat saved = cv::imread((dir_ / name).string(), cv::IMREAD_COLOR);
+    ASSERT_EQ(saved.size(), original.size());
+    const auto profile = wiring::resolution_profile_for_window(*window_manager_);
+    cv::Mat expected = original.clone();
+    for (const core::Region& logical :
+         {profile->MASK_ESSENCE_REGION_UID(), profile->MASK_ESSENCE_REGION_CURRENCY()}) {
+        const core::Region region =
+            services::logical_region_on_capture(logical, c.client.width, c.client.height);
+        const cv::Rect rect(region.x0(), region.y0(), region.width(), region.height());
+        EXPECT_TRUE(all_black(saved(rect))) << region;
+        imaging::mask_region(expected, region);
+    }
+    EXPECT_EQ(services::logical_region_on_capture(profile->MASK_ESSENCE_REGION_UID(), c.client.width,
+                                                  c.client.height),
+              c.uid);
+    // Every other pixel is the capture's own (PNG is lossless), the column beside the UID block included.
+    EXPECT_EQ(cv::norm(saved, expected, cv::NORM_INF), 0.0);
+    EXPECT_FALSE(all_black(saved(cv::Rect(c.first_clear_column, c.uid.y0(), 1, c.uid.height()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, MaskedSave,
+                         ::testing::Values(MaskCase{{1920, 1080}, {{0, 1040}, {270, 1080}}, 270},
+                                           MaskCase{{2560, 1440}, {{0, 1387}, {360, 1440}}, 360}),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) {
+                             return std::to_string(info.param.client.width) + "x" +
+                                    std::to_string(info.param.client.height);
+                         });
+
+TEST_F(ScreenshotServer, DebugJpegWithoutPostProcessingKeepsTheUid) {
+    start({1920, 1080});
+    const auto reply = save(R"({"title": "Debug", "format": "jpg", "post_process": false})");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto answer = reply.json();
+    ASSERT_EQ(answer["success"], true) << reply.body;
+    const std::string name = answer["file_name"];
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(Debug_1920x1080_\d{8}-\d{6}\.jpg)"))) << name;
+    const cv::Mat saved = cv::imread((dir_ / name).string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(all_black(saved(cv::Rect(0, 1040, 270, 40))));
+}
+
+TEST_F(ScreenshotServer, FocusingBringsTheGameBackWithItsPauseOnTheDesktopClock) {
+    start({1920, 1080});
+    game_->lose_foreground();
+    webview_active_ = true; // the UI is in front, so the request is allowed
+
+    const double before_unfocused = virtual_seconds();
+    ASSERT_EQ(save(R"({"should_focus": false})").json()["success"], true);
+    EXPECT_EQ(virtual_seconds(), before_unfocused);
+    EXPECT_NE(desktop_.foreground_window(), game_->handle());
+
+    const double before = virtual_seconds();
+    ASSERT_EQ(save("{}").json()["success"], true);
+    EXPECT_EQ(desktop_.foreground_window(), game_->handle());
+    EXPECT_NEAR(virtual_seconds() - before, 0.2, 1e-9); // only the activation changed something
+}
+
+TEST_F(ScreenshotServer, InvalidRequestsAre422AndSaveNothing) {
+    start({1920, 1080});
+    struct Case {
+        std::string body;
+        nlohmann::json loc;
+        std::string type;
+    };
+    const Case cases[] = {
+        {R"({"title": "with space"})", {"body", "title"}, "string_pattern_mismatch"},
+        {R"({"title": "under_score"})", {"body", "title"}, "string_pattern_mismatch"},
+        {R"({"title": ""})", {"body", "title"}, "string_pattern_mismatch"},
+        {R"({"title": "../../etc"})", {"body", "title"}, "string_pattern_mismatch"},
+        {R"({"title": "Ünicode"})", {"body", "title"}, "string_pattern_mismatch"},
+        {R"({"title": 5})", {"body", "title"}, "string_type"},
+        {R"({"format": "jpeg"})", {"body", "format"}, "enum"},
+        {R"({"should_focus": "yes"})", {"body", "should_focus"}, "bool_type"},
+        {R"([])", {"body"}, "model_attributes_type"},
+        {R"({"title": )", nullptr, "json_invalid"}, // its loc holds a byte offset
+    };
+    for (const auto& c : cases) {
+        const auto reply = save(c.body);
+        ASSERT_EQ(reply.status, 422) << c.body;
+        const auto problem = reply.json()["detail"][0];
+        if (!c.loc.is_null()) {
+            EXPECT_EQ(problem["loc"], c.loc) << c.body;
+        }
+        EXPECT_EQ(problem["type"], c.type) << c.body;
+    }
+    EXPECT_TRUE(saved_files().empty());
+}
+
+TEST_F(ScreenshotServer, PreviewIsADataUriOfTheRequestedSizeOrNull) {
+    start({2560, 1440});
+    {
+        const auto reply = preview();
+        ASSERT_EQ(reply.status, 200);
+        const auto [mime, image] = decode_data_uri(reply.json().get<std::string>());
+        EXPECT_EQ(mime, "image/jpeg");
+        EXPECT_EQ(image.cols, 1920);
+        EXPECT_EQ(image.rows, 1080);
+    }
+    {
+        const auto reply = preview("?width=640&height=480&format=png&quality=5");
+        const auto [mime, image] = decode_data_uri(reply.json().get<std::string>());
+        EXPECT_EQ(mime, "image/png");
+        EXPECT_EQ(image.cols, 640);
+        EXPECT_EQ(image.rows, 480);
+    }
+    // A size the resize refuses is logged and answered with null.
+    EXPECT_EQ(preview("?width=0").body, "null");
+    // Bad query values never reach the service.
+    for (const char* query : {"?format=gif", "?width=abc", "?quality=1.5"}) {
+        EXPECT_EQ(preview(query).status, 422) << query;
+    }
+    // Another window in front: null, status 200.
+    game_->lose_foreground();
+    const auto behind = preview();
+    EXPECT_EQ(behind.status, 200);
+    EXPECT_EQ(behind.body, "null");
+}
+
+TEST_F(ScreenshotServer, GuardsAnswer404WhenTheGameIsGone) {
+    start({1920, 1080});
+    game_->vanish();
+    webview_active_ = true;
+    EXPECT_EQ(preview().status, 404);
+    EXPECT_EQ(save("{}").status, 404);
+    EXPECT_TRUE(saved_files().empty());
+}
+
+} // namespace
+} // namespace gemsight::api

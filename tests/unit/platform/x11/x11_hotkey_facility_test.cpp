@@ -1,0 +1,219 @@
+#include "platform/x11/x11_hotkey_facility.hpp"
+
+#include "logging/log_core.hpp"
+#include "platform/x11/x11_keyboard_tools.hpp"
+#include "private_x_server.hpp"
+#include "unit/logging/capturing_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gemsight::platform::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: only a press that never arrives gets near it.
+constexpr auto PRESS_WAIT = 10s;
+
+struct Press {
+    std::string key;
+    std::thread::id thread;
+};
+
+// Handlers that record each press and the thread it ran on.
+class PressLog {
+public:
+    core::HotkeyHandler handler() {
+        return [this](const std::string& key) {
+            {
+                std::lock_guard lock(mutex_);
+                presses_.push_back({key, std::this_thread::get_id()});
+            }
+            changed_.notify_all();
+        };
+    }
+    // The presses so far, once there are at least `count`.
+    std::vector<Press> wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        EXPECT_TRUE(changed_.wait_for(lock, PRESS_WAIT, [&] { return presses_.size() >= count; }))
+            << "only " << presses_.size() << " of " << count << " presses arrived";
+        return presses_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Press> presses_;
+};
+
+std::vector<std::string> keys_of(const std::vector<Press>& presses) {
+    std::vector<std::string> keys;
+    for (const auto& press : presses) {
+        keys.push_back(press.key);
+    }
+    return keys;
+}
+
+class LogCapture {
+public:
+    LogCapture() : id_(logging::log_core().add_sink(sink_, logging::LogLevel::TRACE)) {}
+    ~LogCapture() { logging::log_core().remove_sink(id_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    [[nodiscard]] std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (const auto& record : sink_->records()) {
+            if (record.level == logging::LogLevel::WARNING) {
+                out.push_back(record.message);
+            }
+        }
+        return out;
+    }
+
+private:
+    std::shared_ptr<logging::testing_support::CapturingSink> sink_ =
+        std::make_shared<logging::testing_support::CapturingSink>();
+    logging::SinkId id_;
+};
+
+// A display of the test's own: a program binding the same keys on a shared display (the real
+// gemsight in an end-to-end test running alongside) would take them from these tests.
+class X11HotkeyFacilityTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new test_support::PrivateXServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (server_->display().empty()) {
+            if (std::getenv("GEMSIGHT_TEST_DISPLAY_PROVIDED") != nullptr) {
+                FAIL() << "cannot start Xvfb (scripts/install-deps installs it)";
+            }
+            GTEST_SKIP() << "cannot start Xvfb";
+        }
+        keyboard_ = std::make_unique<XTestKeyboard>(display());
+    }
+    void TearDown() override {
+        if (keyboard_) {
+            keyboard_->set_num_lock(false);
+        }
+    }
+
+    [[nodiscard]] static const std::string& display() { return server_->display(); }
+
+    static test_support::PrivateXServer* server_;
+    std::unique_ptr<XTestKeyboard> keyboard_;
+};
+
+test_support::PrivateXServer* X11HotkeyFacilityTest::server_ = nullptr;
+
+TEST_F(X11HotkeyFacilityTest, APressedKeyReachesItsHandlerOnTheFacilitysThread) {
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    for (const char* key : {"[", "]", "\\", "alt+delete", "="}) {
+        ASSERT_TRUE(facility.bind(key, log.handler())) << key;
+    }
+    keyboard_->press("]");
+    keyboard_->press("delete"); // Delete without Alt is not bound
+    keyboard_->press("alt+delete");
+    keyboard_->press("\\");
+    keyboard_->press("=");
+    keyboard_->press("[");
+    const auto presses = log.wait_for(5);
+    EXPECT_EQ(keys_of(presses), (std::vector<std::string>{"]", "alt+delete", "\\", "=", "["}));
+    for (const auto& press : presses) {
+        EXPECT_NE(press.thread, std::this_thread::get_id());
+        EXPECT_EQ(press.thread, presses.front().thread); // the facility's one event thread
+    }
+}
+
+TEST_F(X11HotkeyFacilityTest, KeysFireWithNumLockOn) {
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    ASSERT_TRUE(facility.bind("]", log.handler()));
+    ASSERT_TRUE(facility.bind("alt+delete", log.handler()));
+    keyboard_->set_num_lock(true);
+    ASSERT_TRUE(keyboard_->num_lock_on());
+    keyboard_->press("]");
+    keyboard_->press("alt+delete");
+    EXPECT_EQ(keys_of(log.wait_for(2)), (std::vector<std::string>{"]", "alt+delete"}));
+}
+
+TEST_F(X11HotkeyFacilityTest, AKeyHeldByAnotherClientWarnsAndTheOthersStillWork) {
+    ForeignKeyGrabber other(display());
+    ASSERT_TRUE(other.grab("]"));
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    LogCapture capture;
+    EXPECT_TRUE(facility.bind("[", log.handler()));
+    EXPECT_FALSE(facility.bind("]", log.handler()));
+    EXPECT_TRUE(facility.bind("alt+delete", log.handler()));
+    EXPECT_EQ(capture.warnings(), std::vector<std::string>{"热键 \"]\" 已被其他程序占用，无法注册"});
+    keyboard_->press("]"); // goes to the other client
+    keyboard_->press("alt+delete");
+    keyboard_->press("[");
+    EXPECT_EQ(keys_of(log.wait_for(2)), (std::vector<std::string>{"alt+delete", "["}));
+}
+
+TEST_F(X11HotkeyFacilityTest, UnbindingReleasesEveryGrabAndBindingAgainWorks) {
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    const std::vector<std::string> keys = {"[", "]", "\\", "alt+delete", "="};
+    for (const auto& key : keys) {
+        ASSERT_TRUE(facility.bind(key, log.handler())) << key;
+    }
+    {
+        ForeignKeyGrabber other(display());
+        EXPECT_FALSE(other.grab("["));
+    }
+    facility.unbind_all();
+    {
+        ForeignKeyGrabber other(display()); // all lock variants, as the facility grabbed them
+        for (const auto& key : keys) {
+            EXPECT_TRUE(other.grab(key)) << key;
+        }
+    }
+    ASSERT_TRUE(facility.bind("[", log.handler()));
+    keyboard_->press("[");
+    EXPECT_EQ(keys_of(log.wait_for(1)), std::vector<std::string>{"["});
+}
+
+TEST_F(X11HotkeyFacilityTest, KeyTextsTheKeyboardCannotTypeAreWarnings) {
+    X11HotkeyFacility facility(display());
+    LogCapture capture;
+    EXPECT_FALSE(facility.bind("hyper+a", [](const std::string&) {}));
+    EXPECT_FALSE(facility.bind("alt+nosuchkey", [](const std::string&) {}));
+    EXPECT_EQ(capture.warnings(), (std::vector<std::string>{
+                                      "Cannot bind hotkey \"hyper+a\": not a key combination",
+                                      "Cannot bind hotkey \"alt+nosuchkey\": unknown key name \"nosuchkey\"",
+                                  }));
+}
+
+TEST_F(X11HotkeyFacilityTest, AHandlerMayUnbindEveryKey) {
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    auto record = log.handler();
+    ASSERT_TRUE(facility.bind("[", [&](const std::string& key) {
+        facility.unbind_all();
+        record(key);
+    }));
+    keyboard_->press("[");
+    EXPECT_EQ(keys_of(log.wait_for(1)), std::vector<std::string>{"["});
+    // The retired event thread is joined here, after it has released its grabs.
+    ASSERT_TRUE(facility.bind("]", log.handler()));
+    facility.unbind_all();
+    ForeignKeyGrabber other(display());
+    EXPECT_TRUE(other.grab("["));
+}
+
+} // namespace
+} // namespace gemsight::platform::x11

@@ -1,0 +1,64 @@
+// Each event becomes one line of compact JSON in its documented shape; a failing publisher costs
+// nothing but a log line.
+#include "services/json_event_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gemsight::services {
+namespace {
+
+TEST(JsonEventSink, EveryEventIsOneCompactLine) {
+    std::vector<std::string> lines;
+    JsonEventSink sink([&](std::string line) { lines.push_back(std::move(line)); });
+    sink.task_started({.task_type = "essence"});
+    core::EssenceEvent essence;
+    essence.page = 2;
+    essence.row = 3;
+    essence.column = 4;
+    essence.stats = {std::string("attr_vigor"), std::nullopt, std::string("skill_tide")};
+    essence.levels = {2, std::nullopt, 1};
+    essence.rarity = "5";
+    essence.locked = true;
+    essence.quality = "treasure";
+    essence.matched_weapons = {"wpn_a", "wpn_b"};
+    essence.actions = {"deprecate"};
+    sink.essence(essence);
+    sink.page({.page = 2, .last = true});
+    sink.claim_refresh({.count = 3, .best_score = 0.5});
+    sink.task_finished({.task_type = "essence",
+                        .reason = core::TaskEndReason::window_lost,
+                        .total = 7,
+                        .counts = {{"wpn_a", 2}}});
+    sink.task_finished(
+        {.task_type = "recognize_once", .reason = core::TaskEndReason::error, .total = 0, .counts = {}});
+
+    const std::vector<std::string> expected{
+        "{\"type\":\"task_started\",\"task_type\":\"essence\"}\n",
+        "{\"type\":\"essence\",\"page\":2,\"row\":3,\"column\":4,\"stats\":[\"attr_vigor\",null,\"skill_"
+        "tide\"],"
+        "\"levels\":[2,null,1],\"rarity\":\"5\",\"locked\":true,\"deprecated\":false,\"quality\":"
+        "\"treasure\","
+        "\"matched_weapons\":[\"wpn_a\",\"wpn_b\"],\"actions\":[\"deprecate\"]}\n",
+        "{\"type\":\"page\",\"page\":2,\"last\":true}\n",
+        "{\"type\":\"claim_refresh\",\"count\":3,\"best_score\":0.5}\n",
+        "{\"type\":\"task_finished\",\"task_type\":\"essence\",\"reason\":\"window_lost\",\"total\":7,"
+        "\"counts\":{\"wpn_a\":2}}\n",
+        "{\"type\":\"task_finished\",\"task_type\":\"recognize_once\",\"reason\":\"error\",\"total\":0,"
+        "\"counts\":{}}\n",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(JsonEventSink, NoPublisherOrAFailingOneNeverReachesTheEngine) {
+    JsonEventSink silent({});
+    EXPECT_NO_THROW(silent.page({.page = 1, .last = false}));
+    JsonEventSink failing([](const std::string&) { throw std::runtime_error("socket gone"); });
+    EXPECT_NO_THROW(failing.task_started({.task_type = "essence"}));
+}
+
+} // namespace
+} // namespace gemsight::services

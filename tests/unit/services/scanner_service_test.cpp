@@ -1,0 +1,209 @@
+// The task service with scripted engines: start, stop, toggle, cues, failures and the worker's end.
+#include "services/scanner_service.hpp"
+
+#include "recording_event_sink.hpp"
+#include "support/task_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace gemsight::services {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::LogWatch;
+
+// Runs until asked to stop, checking between short steps the way the real engines do.
+class StepUntilStoppedEngine final : public core::AutomationEngine, public core::EventSource {
+public:
+    void execute(core::StopEvent& stop_event) override {
+        char name[32] = {};
+        ::pthread_getname_np(::pthread_self(), name, sizeof name);
+        thread_name_ = name;
+        started_.set_value();
+        while (!stop_event.is_set()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ++runs_;
+    }
+    [[nodiscard]] std::string_view task_type() const override { return "delivery_claim"; }
+
+    void wait_started() { started_.get_future().wait(); }
+    [[nodiscard]] const std::string& thread_name() const { return thread_name_; }
+    [[nodiscard]] int runs() const { return runs_; }
+
+private:
+    std::promise<void> started_;
+    std::string thread_name_;
+    std::atomic<int> runs_{0};
+};
+
+// Returns at once, or throws when told to.
+class OneStepEngine final : public core::AutomationEngine, public core::EventSource {
+public:
+    explicit OneStepEngine(bool fail = false, core::TaskEndReason reason = core::TaskEndReason::completed)
+        : fail_(fail), reason_(reason) {}
+    void execute(core::StopEvent& /*stop_event*/) override {
+        note_end_reason(reason_);
+        if (fail_) {
+            throw std::runtime_error("engine broke");
+        }
+    }
+    [[nodiscard]] std::string_view task_type() const override { return "recognize_once"; }
+
+private:
+    bool fail_;
+    core::TaskEndReason reason_;
+};
+
+// Waits (by polling the service, which has no event for it) until a worker has ended by itself.
+bool wait_idle(const ScannerService& service) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (service.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class ScannerServiceTest : public ::testing::Test {
+protected:
+    std::shared_ptr<NullAudioService> audio_ = std::make_shared<NullAudioService>();
+    std::shared_ptr<testing::RecordingEventSink> events_ = std::make_shared<testing::RecordingEventSink>();
+    ScannerService service_{audio_, events_};
+    LogWatch log_;
+};
+
+TEST_F(ScannerServiceTest, ToggleStartsOnScannerThreadThenStopsAndWaitsWithBothCues) {
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    service_.toggle_scan([&] { return engine; });
+    engine->wait_started();
+    EXPECT_TRUE(service_.is_running());
+    EXPECT_EQ(engine->thread_name(), "ScannerThread");
+    EXPECT_EQ(service_.get_current_engine(), engine);
+    EXPECT_EQ(audio_->enable_count(), 1);
+    EXPECT_EQ(audio_->disable_count(), 0);
+
+    service_.toggle_scan([]() -> std::shared_ptr<core::AutomationEngine> {
+        ADD_FAILURE() << "a toggle that stops must not build anything";
+        return nullptr;
+    });
+    // The stop has waited for the worker: the engine's run is over when the toggle returns.
+    EXPECT_EQ(engine->runs(), 1);
+    EXPECT_FALSE(service_.is_running());
+    EXPECT_EQ(service_.get_current_engine(), nullptr);
+    EXPECT_EQ(audio_->disable_count(), 1);
+    for (const char* line : {"正在启动扫描服务...", "Starting scanner thread.", "正在停止扫描服务...",
+                             "Scanner thread joined."}) {
+        EXPECT_EQ(log_.count(line), 1) << line;
+    }
+    ASSERT_EQ(events_->finished().size(), 1U);
+    EXPECT_EQ(events_->started().at(0).task_type, "delivery_claim");
+    EXPECT_EQ(events_->finished().at(0).reason, core::TaskEndReason::stopped);
+}
+
+TEST_F(ScannerServiceTest, StartWhileRunningWarnsAndLeavesTheTaskAlone) {
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    service_.start_scan([&] { return engine; });
+    engine->wait_started();
+    bool factory_called = false;
+    service_.start_scan([&]() -> std::shared_ptr<core::AutomationEngine> {
+        factory_called = true;
+        return std::make_shared<OneStepEngine>();
+    });
+    EXPECT_FALSE(factory_called);
+    EXPECT_EQ(log_.count("扫描已在运行中。"), 1);
+    EXPECT_TRUE(service_.is_running());
+    EXPECT_EQ(service_.get_current_engine(), engine);
+    EXPECT_EQ(audio_->enable_count(), 1);
+    service_.stop_scan();
+}
+
+TEST_F(ScannerServiceTest, StopWhenIdleWarnsAndPlaysNothing) {
+    service_.stop_scan();
+    EXPECT_EQ(log_.count("扫描未在运行。"), 1);
+    EXPECT_EQ(audio_->disable_count(), 0);
+    EXPECT_EQ(log_.count("正在停止扫描服务..."), 0);
+}
+
+TEST_F(ScannerServiceTest, FailingFactoryReachesTheCallerAndChangesNothing) {
+    auto first = std::make_shared<OneStepEngine>();
+    service_.start_scan([&] { return first; });
+    ASSERT_TRUE(wait_idle(service_));
+
+    EXPECT_THROW(service_.toggle_scan([]() -> std::shared_ptr<core::AutomationEngine> {
+        throw std::runtime_error("no window");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(service_.is_running());
+    EXPECT_EQ(service_.get_current_engine(), first);
+    EXPECT_EQ(audio_->enable_count(), 1);
+    EXPECT_EQ(events_->started().size(), 1U);
+}
+
+TEST_F(ScannerServiceTest, EngineExceptionEndsTheWorkerSilentlyAndTheServiceGoesOn) {
+    service_.start_scan([] { return std::make_shared<OneStepEngine>(true); });
+    ASSERT_TRUE(wait_idle(service_));
+    EXPECT_EQ(audio_->enable_count(), 1);
+    EXPECT_EQ(audio_->disable_count(), 0);
+    ASSERT_EQ(events_->finished().size(), 1U);
+    EXPECT_EQ(events_->finished().at(0).reason, core::TaskEndReason::error);
+
+    // A stop now finds nothing running; the next start works.
+    service_.stop_scan();
+    EXPECT_EQ(log_.count("扫描未在运行。"), 1);
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    service_.start_scan([&] { return engine; });
+    engine->wait_started();
+    EXPECT_TRUE(service_.is_running());
+    service_.stop_scan();
+    EXPECT_EQ(audio_->disable_count(), 1);
+}
+
+TEST_F(ScannerServiceTest, TaskEndingByItselfKeepsItsEngineAndReportsItsOwnReason) {
+    auto engine = std::make_shared<OneStepEngine>(false, core::TaskEndReason::window_lost);
+    service_.start_scan([&] { return engine; });
+    ASSERT_TRUE(wait_idle(service_));
+    EXPECT_EQ(service_.get_current_engine(), engine);
+    EXPECT_EQ(audio_->disable_count(), 0);
+    ASSERT_EQ(events_->finished().size(), 1U);
+    EXPECT_EQ(events_->finished().at(0).task_type, "recognize_once");
+    EXPECT_EQ(events_->finished().at(0).reason, core::TaskEndReason::window_lost);
+
+    // The ended worker is replaced by the next start without a warning.
+    auto next = std::make_shared<StepUntilStoppedEngine>();
+    service_.start_scan([&] { return next; });
+    next->wait_started();
+    EXPECT_EQ(service_.get_current_engine(), next);
+    EXPECT_EQ(log_.count("扫描已在运行中。"), 0);
+    service_.stop_scan();
+}
+
+TEST_F(ScannerServiceTest, NonGridTasksLeaveTheCountsEmpty) {
+    service_.start_scan([] { return std::make_shared<OneStepEngine>(); });
+    ASSERT_TRUE(wait_idle(service_));
+    EXPECT_TRUE(service_.get_weapon_essence_counts().empty());
+}
+
+TEST(ScannerServiceLifetime, DestroyingTheServiceStopsItsWorker) {
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    {
+        ScannerService service;
+        service.start_scan([&] { return engine; });
+        engine->wait_started();
+    }
+    EXPECT_EQ(engine->runs(), 1);
+}
+
+} // namespace
+} // namespace gemsight::services

@@ -1,0 +1,39 @@
+// Reads a settings file the way the program validates config.json, without ever writing it.
+#pragma once
+
+#include "gemsight_tool/sim_run_support.hpp"
+#include "settings/user_setting_manager.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace gemsight::tool {
+
+// Raises with every problem listed when the file is missing, not JSON or not valid settings.
+[[nodiscard]] inline settings::UserSetting read_settings_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) {
+        throw std::runtime_error("cannot read settings file " + path.string());
+    }
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded()) {
+        throw std::runtime_error("settings file " + path.string() + " is not valid JSON");
+    }
+    TemporarySettingsFile scratch;
+    settings::UserSettingManager manager(scratch.path());
+    manager.update_from_dict(json);
+    return manager.get_user_setting();
+}
+
+// "--page-flip on|off" over the settings' own auto_page_flip.
+inline void apply_page_flip_option(const std::string& flip, settings::UserSetting& setting) {
+    if (flip != "on" && flip != "off") {
+        throw std::invalid_argument("invalid --page-flip '" + flip + "': expected on or off");
+    }
+    setting.auto_page_flip = flip == "on";
+}
+
+} // namespace gemsight::tool
