@@ -66,7 +66,7 @@ describe("log page", { skip: skip ?? false }, () => {
     const { page } = await openPage(browser);
     await page.goto(`${gemsight.url()}/#/log`);
     const viewport = page.getByTestId("log-viewport");
-    await viewport.getByText("Gemsight已启动").waitFor();
+    await viewport.locator(".row").first().waitFor(); // the history replay has arrived
     await makeLogLines(page, 40);
     const atBottom = () =>
       viewport.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight <= 20);

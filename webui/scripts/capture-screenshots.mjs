@@ -55,6 +55,10 @@ async function main() {
     await page.goto(`${gemsight.url()}/#/settings`);
     await page.getByTestId("blocked-weapons").locator("[data-weapon]").first().waitFor();
     await page.getByTestId("auto-page-flip").click(); // shows the unsaved-changes mark
+    await page.evaluate(() => {
+      for (const el of document.querySelectorAll("*")) if (el.scrollTop > 0) el.scrollTop = 0;
+      window.scrollTo(0, 0);
+    });
     await sleep(300);
     await shot("settings.png");
     await page.getByTestId("revert").click();
