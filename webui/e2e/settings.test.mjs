@@ -23,9 +23,9 @@ describe("settings page", { skip: skip ?? false }, () => {
     await gemsight?.stop();
   });
 
-  async function openSettings() {
+  async function openSettings(host = "localhost") {
     const opened = await openPage(browser);
-    await opened.page.goto(`${gemsight.url()}/#/settings`);
+    await opened.page.goto(`${gemsight.url(host)}/#/settings`);
     await opened.page.getByTestId("save").waitFor();
     return opened;
   }
@@ -38,7 +38,8 @@ describe("settings page", { skip: skip ?? false }, () => {
 
   test("edits are saved, marked until then, and read back after a reload", async (t) => {
     if (apiReason) return t.skip(apiReason);
-    const { page, foreign, errors } = await openSettings();
+    // At 127.0.0.1: the save is a POST from a page whose origin is not the localhost one.
+    const { page, foreign, errors } = await openSettings("127.0.0.1");
     const stats = (await gemsight.call("GET", "/api/static/essences")).body.items;
     const weapons = (await gemsight.call("GET", "/api/static/weapons")).body.weapons;
     const attribute = stats.find((s) => s.type === "ATTRIBUTE");

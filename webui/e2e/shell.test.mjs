@@ -33,6 +33,10 @@ describe("page frame", { skip: skip ?? false }, () => {
       ]) {
         await page.goto(`${gemsight.url(host)}/#/${name}`);
         if (ready) await page.getByTestId(ready).waitFor();
+        // The log stream's WebSocket is accepted from this host's page too.
+        if (name === "log" && (await gemsight.hasSocket("/ws/logs"))) {
+          await page.getByTestId("log-viewport").locator(".row").first().waitFor();
+        }
       }
       assert.deepEqual(foreign, []);
       assert.deepEqual(errors, []);
