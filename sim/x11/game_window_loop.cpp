@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -55,42 +54,22 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
     // Mapped is not yet viewable: a window manager maps its frame after the client. The first
     // exposure means the frame is up and input reaches the window.
     bool ready = false;
-    // A window manager that grabs the button for click-to-focus can swallow a release that follows
-    // quickly on a press. Like a game that reads the button state, the list then settles where the
-    // pointer last was with the button down, as soon as the pointer is seen moving without it or
-    // the button goes down again.
-    std::optional<core::Point> held_at;
-    const auto settle_missed_release = [&] {
-        if (held_at) {
-            host.on_pointer(PointerAction::release, *held_at);
-            held_at.reset();
-        }
-    };
     for (;;) {
         bool expose = false;
         bool input = false;
         while (const auto event = window.poll_event()) {
             switch (event->kind) {
             case WindowEventKind::press:
-                settle_missed_release();
                 host.on_pointer(PointerAction::press, event->client);
-                held_at = event->client;
                 input = true;
                 break;
             case WindowEventKind::release:
                 host.on_pointer(PointerAction::release, event->client);
-                held_at.reset();
                 input = true;
                 break;
             case WindowEventKind::move:
-                if (event->left_held) {
-                    host.on_pointer(PointerAction::move, event->client);
-                    held_at = event->client;
-                    input = true;
-                } else if (held_at) {
-                    settle_missed_release();
-                    input = true;
-                }
+                host.on_pointer(PointerAction::move, event->client);
+                input = true;
                 break;
             case WindowEventKind::expose:
                 expose = true;
@@ -107,6 +86,11 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
             if (callbacks.on_ready) {
                 callbacks.on_ready();
             }
+        }
+        // Presenting a frame waits for the server and reads whatever input arrived meanwhile into
+        // Xlib's queue: handle that before sleeping on the socket, or it waits for the next event.
+        if (window.has_queued_events()) {
+            continue;
         }
         std::array<pollfd, 2> fds{pollfd{window.connection_fd(), POLLIN, 0}, pollfd{stop_fd, POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {

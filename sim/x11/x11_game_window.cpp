@@ -195,7 +195,7 @@ X11GameWindow::X11GameWindow(core::Size client_size, const std::string& title)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(dpy, screen);
     attributes.event_mask =
-        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
     impl_->window =
         XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(client_size.width),
                       static_cast<unsigned>(client_size.height), 0, DefaultDepth(dpy, screen), InputOutput,
@@ -219,6 +219,10 @@ int X11GameWindow::connection_fd() const {
 
 unsigned long X11GameWindow::id() const {
     return impl_->window;
+}
+
+bool X11GameWindow::has_queued_events() const {
+    return XEventsQueued(impl_->display.get(), QueuedAlready) > 0;
 }
 
 std::optional<WindowEvent> X11GameWindow::poll_event() {
@@ -245,9 +249,7 @@ std::optional<WindowEvent> X11GameWindow::poll_event() {
                 }
                 XNextEvent(dpy, &event);
             }
-            return WindowEvent{WindowEventKind::move,
-                               {event.xmotion.x, event.xmotion.y},
-                               (event.xmotion.state & Button1Mask) != 0};
+            return WindowEvent{WindowEventKind::move, {event.xmotion.x, event.xmotion.y}};
         }
         case Expose:
             if (event.xexpose.count == 0) {

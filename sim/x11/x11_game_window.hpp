@@ -16,8 +16,7 @@ enum class WindowEventKind { press, release, move, expose, close };
 
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::expose;
-    core::Point client;     // pointer position for press, release and move
-    bool left_held = false; // for move: whether the left button was down
+    core::Point client; // pointer position for press, release and move
 };
 
 class X11GameWindow {
@@ -34,6 +33,9 @@ public:
     [[nodiscard]] int connection_fd() const;
     // The next event already received, without blocking; left-button input only.
     [[nodiscard]] std::optional<WindowEvent> poll_event();
+    // Whether events already sit in the client-side queue (read there by a round trip such as the
+    // one after a frame), where waiting on connection_fd() would not see them.
+    [[nodiscard]] bool has_queued_events() const;
     // Shows an 8-bit BGR frame of the client size and waits until the server has drawn it.
     void present(const cv::Mat& bgr);
     // The native window id, for diagnostics.

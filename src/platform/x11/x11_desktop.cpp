@@ -333,7 +333,7 @@ ClientRect X11Desktop::get_client_rect(WindowHandle window) {
         fail(display_.get(), trap, "XGetGeometry", window);
     }
     // A minimised window has no client area to see, as on Windows; callers treat the size as unusable.
-    if (wm_running_locked() && is_minimized_locked(window)) {
+    if (is_minimized_locked(window)) {
         return {};
     }
     return {0, 0, static_cast<int>(width), static_cast<int>(height)};

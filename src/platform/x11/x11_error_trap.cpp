@@ -18,15 +18,30 @@ struct ErrorTrapRegistry {
     }
 
     void arm(ErrorTrap* trap) {
-        std::call_once(installed_, [this] { previous_ = XSetErrorHandler(&ErrorTrapRegistry::handle); });
         const std::lock_guard lock(mutex_);
-        traps_[trap->display_] = trap;
+        // Installed again at every arm: code that swaps the handler for a moment (the hotkey grab does)
+        // may put back one older than ours, and our connections must never reach Xlib's default
+        // handler, which ends the process.
+        const XErrorHandler current = XSetErrorHandler(&ErrorTrapRegistry::handle);
+        if (current != &ErrorTrapRegistry::handle) {
+            previous_ = current;
+        }
+        // Traps nest (a query inside a command): the innermost one collects, and the one it hides
+        // is armed again when it ends.
+        ErrorTrap*& armed = traps_[trap->display_];
+        trap->outer_ = armed;
+        armed = trap;
     }
 
     void disarm(ErrorTrap* trap) {
         const std::lock_guard lock(mutex_);
         const auto it = traps_.find(trap->display_);
-        if (it != traps_.end() && it->second == trap) {
+        if (it == traps_.end() || it->second != trap) {
+            return;
+        }
+        if (trap->outer_ != nullptr) {
+            it->second = trap->outer_;
+        } else {
             traps_.erase(it);
         }
     }
@@ -47,17 +62,22 @@ struct ErrorTrapRegistry {
         // Another connection's error: its owner's handler decides. A guard keeps two handlers that
         // chain to each other from recursing forever.
         thread_local bool chaining = false;
-        if (self.previous_ != nullptr && !chaining) {
+        XErrorHandler previous = nullptr;
+        {
+            const std::lock_guard lock(self.mutex_);
+            previous = self.previous_;
+        }
+        if (previous != nullptr && !chaining) {
             chaining = true;
-            const int result = self.previous_(display, event);
+            const int result = previous(display, event);
             chaining = false;
             return result;
         }
         return 0;
     }
 
-    std::once_flag installed_;
-    XErrorHandler previous_ = nullptr;
+    XErrorHandler previous_ = nullptr; // guarded by mutex_
+
     std::mutex mutex_;
     std::map<Display*, ErrorTrap*> traps_;
 };

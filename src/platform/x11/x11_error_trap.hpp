@@ -19,9 +19,10 @@ struct XErrorRecord {
 };
 
 // Collects the errors of one connection for as long as it lives. Xlib has a single, process-wide error
-// handler; the first trap installs one that records errors of connections with an armed trap and hands
+// handler; every trap (re)installs one that records errors of connections with an armed trap and hands
 // errors of every other connection (the web view's, the hotkey thread's) to the handler it replaced.
-// At most one trap per connection at a time: the caller serialises all use of the connection.
+// Traps on one connection nest like scopes (the innermost collects); the caller serialises all use of
+// the connection.
 class ErrorTrap {
 public:
     explicit ErrorTrap(_XDisplay* display);
@@ -44,6 +45,7 @@ public:
 private:
     friend struct ErrorTrapRegistry;
     _XDisplay* display_;
+    ErrorTrap* outer_ = nullptr; // the trap this one hides while it is armed
     std::optional<XErrorRecord> error_;
 };
 

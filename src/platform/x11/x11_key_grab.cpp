@@ -1,6 +1,8 @@
 // Xlib helpers for key grabs, shared by the hotkey facility and the keyboard test tools.
 #include "platform/x11/x11_key_grab.hpp"
 
+#include "platform/x11/x11_error_trap.hpp"
+
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
@@ -8,7 +10,6 @@
 #include <cctype>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace gemsight::platform::x11 {
 
@@ -61,23 +62,6 @@ const std::map<std::string, KeySym>& named_keys() {
         {"pause", XK_Pause},
     };
     return keys;
-}
-
-// Errors of one grab attempt. Xlib reports errors to one process-wide handler, so the handler is
-// swapped in only around the grab, under a lock, and forwards errors of other connections.
-std::mutex error_capture_mutex;
-Display* capture_display = nullptr;
-int captured_error = 0;
-XErrorHandler previous_handler = nullptr;
-
-int capture_error(Display* display, XErrorEvent* event) {
-    if (display == capture_display) {
-        if (captured_error == 0) {
-            captured_error = event->error_code;
-        }
-        return 0;
-    }
-    return previous_handler != nullptr ? previous_handler(display, event) : 0;
 }
 
 unsigned int mask_of_keysym(Display* display, KeySym keysym) {
@@ -158,20 +142,16 @@ int grab_key_variants(Display* display, const X11Key& key, const std::vector<uns
     const Window root = DefaultRootWindow(display);
     int error = 0;
     {
-        std::lock_guard lock(error_capture_mutex);
-        XSync(display, False); // earlier errors of this connection are not ours to catch
-        capture_display = display;
-        captured_error = 0;
-        previous_handler = XSetErrorHandler(&capture_error);
+        // The process-wide error handler records this connection's errors while the trap lives, so a
+        // key another client holds is a verdict here, not an exit.
+        ErrorTrap trap(display);
         for (const unsigned int variant : variants) {
             XGrabKey(display, key.keycode, key.modifiers | variant, root, False, GrabModeAsync,
                      GrabModeAsync);
         }
-        XSync(display, False);
-        XSetErrorHandler(previous_handler);
-        error = captured_error;
-        capture_display = nullptr;
-        previous_handler = nullptr;
+        if (const auto record = trap.sync()) {
+            error = record->error_code;
+        }
     }
     if (error != 0) {
         ungrab_key_variants(display, key, variants);

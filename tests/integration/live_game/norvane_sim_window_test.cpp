@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <memory>
-#include <thread>
 
 namespace gemsight::testing {
 namespace {
@@ -161,9 +160,6 @@ TEST(GameWindowInput, ClicksSelectAndToggleAndADragScrollsWholeRows) {
 
     // A held drag upwards by half a page's travel scrolls, and settles on whole rows on release;
     // a drag is no click, so the selection stays.
-    // openbox keeps button presses that come within its double-click time (500 ms) of a click
-    // for itself; no user (and no engine: it waits after clicks and captures) drags that fast.
-    std::this_thread::sleep_for(600ms);
     const core::Point from{layout.to_physical(750), layout.to_physical(870)};
     const int travel = layout.to_physical(layout.page_drag_distance() * 0.5);
     desktop->move_pointer(screen_point(from));
@@ -172,7 +168,6 @@ TEST(GameWindowInput, ClicksSelectAndToggleAndADragScrollsWholeRows) {
         desktop->move_pointer(screen_point({from.x, from.y - travel * step / 8}));
     }
     desktop->left_release();
-    desktop->move_pointer(screen_point({from.x, from.y + 20})); // the pointer moves on
     state = game.state().wait_for([](const nlohmann::json& s) { return s["grid"]["scroll_rows"] != 0; });
     ASSERT_FALSE(state.is_null());
     // Half a page of travel is 2.5 rows of content: the list rests on row 2 or 3, never in between.

@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 #include "platform/native_desktop.hpp"
 #include "platform/null/null_desktop.hpp"
+#include "platform/x11/x11_error_trap.hpp"
 #include "private_x_server.hpp"
 #include "sim/render/offline_renderer.hpp"
 #include "test_window.hpp"
@@ -20,6 +21,12 @@
 #include <thread>
 
 namespace gemsight::platform::x11 {
+
+// XGetGeometry on any drawable, from a test's own connection; false when the server refused it.
+bool request_geometry(_XDisplay* display, unsigned long drawable);
+// Installs Xlib's own error handler, which exits on any error.
+void restore_default_error_handler();
+
 namespace {
 
 using core::Point;
@@ -285,6 +292,29 @@ TEST_P(X11DesktopTest, XErrorsBecomeExceptionsNamingRequestAndWindow) {
     EXPECT_EQ(desktop_->get_client_rect(handle), (ClientRect{0, 0, 320, 200}));
 }
 
+TEST_P(X11DesktopTest, NestedErrorTrapsLeaveTheOuterOneArmed) {
+    // A command that runs a query of its own arms a trap inside another; an error after the inner
+    // one ended must still reach the outer one, not Xlib's default handler (which exits).
+    TestClient connection(server_->display_name());
+    ErrorTrap outer(connection.display());
+    {
+        ErrorTrap inner(connection.display());
+        EXPECT_FALSE(inner.sync().has_value());
+    }
+    EXPECT_FALSE(request_geometry(connection.display(), 0x3fffff1));
+    const auto error = outer.sync();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->resource_id, 0x3fffff1U);
+}
+
+TEST_P(X11DesktopTest, SurvivesOtherCodePuttingBackXlibsDefaultHandler) {
+    // Code that swaps the process-wide handler for a moment may restore one older than ours; the
+    // default one would end the process at the next error on our connection.
+    (void)desktop_->list_windows();
+    restore_default_error_handler();
+    EXPECT_THROW((void)desktop_->get_client_rect(0x3fffff1), PlatformError);
+}
+
 TEST_P(X11DesktopTest, AWindowThatClosesBetweenTwoCallsFailsCleanly) {
     const auto handle = client_->create_window({.title = "Closing"});
     window::WindowManager manager(desktop_, {"Closing"});
@@ -380,3 +410,21 @@ TEST(X11NativeDesktop, ChosenWhenTheDisplayOpensNullOtherwise) {
 
 } // namespace
 } // namespace gemsight::platform::x11
+
+// Xlib last: its macros (None, Status, Bool) would break the C++ headers above.
+#include <X11/Xlib.h>
+
+bool gemsight::platform::x11::request_geometry(_XDisplay* display, unsigned long drawable) {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    return XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
+
+void gemsight::platform::x11::restore_default_error_handler() {
+    XSetErrorHandler(nullptr);
+}

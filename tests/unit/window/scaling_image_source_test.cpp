@@ -51,10 +51,10 @@ TEST_P(ScalingImageSourceTest, ResizesWholeCapturesToTheLogicalSize) {
     const cv::Mat& expected = c.scale < 1.0 ? area : linear;
     const cv::Mat& other = c.scale < 1.0 ? linear : area;
     EXPECT_EQ(cv::norm(frame, expected, cv::NORM_INF), 0.0);
-    if (c.scale != 1.0) {
-        EXPECT_GT(cv::norm(frame, other, cv::NORM_INF), 0.0) << "the two interpolations should differ here";
-    } else {
+    if (c.scale == 1.0) {
         EXPECT_EQ(cv::norm(frame, fake->frame, cv::NORM_INF), 0.0);
+    } else if (c.scale != 0.5) { // halving averages 2x2 blocks under both
+        EXPECT_GT(cv::norm(frame, other, cv::NORM_INF), 0.0) << "the two interpolations should differ here";
     }
 }
 

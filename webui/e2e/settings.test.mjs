@@ -1,0 +1,141 @@
+// Settings page against the real gemsight: edits saved and read back after a reload, a bound
+// violation shown beside its field (and nothing sent), a version mismatch from the server shown
+// beside the version.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+
+const skip = missingPrerequisite();
+
+describe("settings page", { skip: skip ?? false }, () => {
+  let gemsight;
+  let browser;
+  let apiReason = null;
+
+  before(async () => {
+    gemsight = await Gemsight.start();
+    browser = await launchBrowser();
+    if (!(await gemsight.has("GET", "/api/config"))) apiReason = "this gemsight has no /api/config yet";
+    else if (!(await gemsight.has("GET", "/api/static/essences"))) apiReason = "this gemsight has no /api/static yet";
+  });
+  after(async () => {
+    await browser?.close();
+    await gemsight?.stop();
+  });
+
+  async function openSettings(host = "localhost") {
+    const opened = await openPage(browser);
+    await opened.page.goto(`${gemsight.url(host)}/#/settings`);
+    await opened.page.getByTestId("save").waitFor();
+    return opened;
+  }
+
+  // Picks `label` in the Naive UI select that `locator` points at.
+  async function choose(page, locator, label) {
+    await locator.click();
+    await page.locator(".n-base-select-option", { hasText: label }).first().click();
+  }
+
+  test("edits are saved, marked until then, and read back after a reload", async (t) => {
+    if (apiReason) return t.skip(apiReason);
+    // At 127.0.0.1: the save is a POST from a page whose origin is not the localhost one.
+    const { page, foreign, errors } = await openSettings("127.0.0.1");
+    const stats = (await gemsight.call("GET", "/api/static/essences")).body.items;
+    const weapons = (await gemsight.call("GET", "/api/static/weapons")).body.weapons;
+    const attribute = stats.find((s) => s.type === "ATTRIBUTE");
+    const skill = stats.find((s) => s.type === "SKILL");
+    const blocked = weapons[0];
+
+    await assert.doesNotReject(page.getByText("所有更改已保存").waitFor());
+    await choose(page, page.getByTestId("trash-action"), "未锁定时标记弃用");
+    await page.getByTestId("auto-page-flip").click();
+    await page.getByTestId("high-level-enabled").click();
+    const skillInput = page.getByTestId("high_level_treasure_skill_threshold").locator("input");
+    await skillInput.fill("2");
+    await page.getByTestId("add-rule").click();
+    const rule = page.locator("[data-rule='0']");
+    await choose(page, rule.locator("[data-slot='attribute']"), attribute.name);
+    await choose(page, rule.locator("[data-slot='skill']"), skill.name);
+    await page.locator(`[data-weapon='${blocked.id}']`).click();
+    // The explanation follows the chosen action: a free essence gets deprecated, a locked one is left.
+    const effects = page.getByTestId("trash-action-effects");
+    assert.match(await effects.innerText(), /未锁定、未弃用\s*→ 标记弃用/);
+    assert.match(await effects.innerText(), /已锁定、未弃用\s*→ 不动/);
+
+    await page.getByTestId("unsaved").waitFor();
+    await page.getByTestId("save").click();
+    await page.getByText("设置已保存。").waitFor();
+    await page.getByText("所有更改已保存").waitFor();
+
+    const expected = {
+      trash_action: "deprecate_if_not_locked",
+      auto_page_flip: false,
+      high_level_treasure_enabled: true,
+      high_level_treasure_skill_threshold: 2,
+      treasure_essence_stats: [{ attribute: attribute.id, secondary: null, skill: skill.id }],
+      trash_weapon_ids: [blocked.id],
+    };
+    const stored = (await gemsight.call("GET", "/api/config")).body;
+    assert.deepEqual(pick(stored, Object.keys(expected)), expected);
+
+    await page.reload();
+    await page.getByTestId("save").waitFor();
+    assert.equal(await page.getByTestId("trash-action").innerText(), "未锁定时标记弃用");
+    assert.equal(await skillInput.inputValue(), "2");
+    assert.equal(await page.getByTestId("auto-page-flip").getAttribute("aria-checked"), "false");
+    assert.equal(await page.locator(`[data-weapon='${blocked.id}']`).getAttribute("aria-pressed"), "true");
+    assert.match(await rule.innerText(), new RegExp(`${attribute.name}[\\s\\S]*${skill.name}`));
+    assert.deepEqual(foreign, []);
+    assert.deepEqual(errors, []);
+  });
+
+  test("a threshold out of its bounds is shown beside its field and nothing is sent", async (t) => {
+    if (apiReason) return t.skip(apiReason);
+    const before = (await gemsight.call("GET", "/api/config")).body;
+    const { page } = await openSettings();
+    if ((await page.getByTestId("high-level-enabled").getAttribute("aria-checked")) !== "true") {
+      await page.getByTestId("high-level-enabled").click();
+    }
+    const row = page.locator("[data-field='high_level_treasure_skill_threshold']");
+    await row.locator("input").fill("4");
+    await row.getByTestId("field-error").waitFor();
+    assert.equal(await row.getByTestId("field-error").innerText(), "必须在 1 到 3 之间");
+    let posted = false;
+    page.on("request", (request) => {
+      if (request.method() === "POST" && request.url().endsWith("/api/config")) posted = true;
+    });
+    await page.getByTestId("save").click();
+    await page.getByText("请先改正标出的错误。").waitFor();
+    assert.equal(posted, false);
+    assert.deepEqual((await gemsight.call("GET", "/api/config")).body, before);
+    // Back within bounds, the error goes.
+    await row.locator("input").fill("3");
+    await row.getByTestId("field-error").waitFor({ state: "detached" });
+  });
+
+  test("the server's version mismatch is shown beside the version and changes nothing", async (t) => {
+    if (apiReason) return t.skip(apiReason);
+    const before = (await gemsight.call("GET", "/api/config")).body;
+    const { page } = await openPage(browser);
+    // A page holding settings from an older format, as after an upgrade with the page left open.
+    await page.route("**/api/config", async (route) => {
+      if (route.request().method() !== "GET") return route.continue();
+      const response = await route.fetch();
+      const body = await response.json();
+      await route.fulfill({ response, json: { ...body, version: 2 } });
+    });
+    await page.goto(`${gemsight.url()}/#/settings`);
+    await page.getByTestId("save").waitFor();
+    await page.getByTestId("auto-page-flip").click();
+    await page.getByTestId("save").click();
+    const versionError = page.locator(".bar").getByTestId("field-error");
+    await versionError.waitFor();
+    assert.equal(await versionError.innerText(), "Config version mismatch: expected 3, got 2");
+    assert.match(await page.getByTestId("refusal").innerText(), /配置版本不一致/);
+    assert.deepEqual((await gemsight.call("GET", "/api/config")).body, before);
+  });
+});
+
+function pick(object, keys) {
+  return Object.fromEntries(keys.map((key) => [key, object[key]]));
+}

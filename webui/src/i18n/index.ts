@@ -1,0 +1,43 @@
+// The UI's language: Chinese by default, English on request, remembered in this browser.
+import { computed, ref } from "vue";
+import { zh } from "./zh";
+import { en } from "./en";
+
+export type Locale = "zh-CN" | "en";
+export type Messages = typeof zh;
+
+const STORAGE_KEY = "gemsight.locale";
+const catalogs: Record<Locale, Messages> = { "zh-CN": zh, en };
+
+function storedLocale(): Locale {
+  try {
+    const value = globalThis.localStorage?.getItem(STORAGE_KEY);
+    return value === "en" || value === "zh-CN" ? value : "zh-CN";
+  } catch {
+    return "zh-CN";
+  }
+}
+
+export const locale = ref<Locale>(storedLocale());
+
+export function setLocale(value: Locale): void {
+  locale.value = value;
+  try {
+    globalThis.localStorage?.setItem(STORAGE_KEY, value);
+  } catch {
+    // Private mode without storage: the choice lasts for this page only.
+  }
+  if (typeof document !== "undefined") document.documentElement.lang = value;
+}
+
+export const messages = computed<Messages>(() => catalogs[locale.value]);
+
+// Fills "{name}" placeholders.
+export function format(template: string, params: Record<string, string | number> = {}): string {
+  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
+}
+
+// t(m => m.dashboard.startScan) keeps message lookups type-checked.
+export function t(pick: (m: Messages) => string, params?: Record<string, string | number>): string {
+  return format(pick(messages.value), params);
+}

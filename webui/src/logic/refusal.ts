@@ -1,0 +1,43 @@
+// The API's refusals in plain words: which message of the UI's texts explains a failed request.
+
+export type RefusalKind =
+  | "unreachable"
+  | "windowNotFound"
+  | "windowNotActive"
+  | "unsupportedResolution"
+  | "versionMismatch"
+  | "invalidRequest"
+  | "forbidden"
+  | "serverError"
+  | "other";
+
+export interface Refusal {
+  kind: RefusalKind;
+  // The server's own words, shown under the explanation.
+  detail: string;
+}
+
+function detailText(detail: unknown): string {
+  if (detail === null || detail === undefined) return "";
+  if (typeof detail === "string") return detail;
+  if (Array.isArray(detail)) {
+    return detail
+      .map((p) => (p && typeof p === "object" && "msg" in p ? String((p as { msg: unknown }).msg) : JSON.stringify(p)))
+      .join("; ");
+  }
+  return JSON.stringify(detail);
+}
+
+export function classifyRefusal(status: number, detail: unknown): Refusal {
+  const text = detailText(detail);
+  let kind: RefusalKind = "other";
+  if (status === 0) kind = "unreachable";
+  else if (text.startsWith("Target window not found")) kind = "windowNotFound";
+  else if (text.startsWith("Target window not active")) kind = "windowNotActive";
+  else if (text.startsWith("Config version mismatch")) kind = "versionMismatch";
+  else if (status === 400) kind = "unsupportedResolution";
+  else if (status === 403) kind = "forbidden";
+  else if (status === 422) kind = "invalidRequest";
+  else if (status >= 500) kind = "serverError";
+  return { kind, detail: text };
+}
