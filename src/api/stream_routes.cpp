@@ -26,27 +26,27 @@ struct StreamEndpointSpec {
 // Runs on the server's I/O thread; the broadcaster only queues frames, so nothing here waits.
 class StreamEndpoint final : public server::WebSocketHandler {
 public:
-    explicit StreamEndpoint(StreamEndpointSpec spec) : spec_(std::move(spec)) {}
+    explicit StreamEndpoint(StreamEndpointSpec definition) : definition_(std::move(definition)) {}
 
     void on_open(const Connection& connection) override {
         const auto& log = logging::logger();
         try {
             // A client whose replay fails is not registered; it stays connected until it goes away.
-            (void)spec_.add_connection(connection);
-            log.log(spec_.connection_level, spec_.connected_text);
+            (void)definition_.add_connection(connection);
+            log.log(definition_.connection_level, definition_.connected_text);
         } catch (const std::exception& e) {
-            log.exception(spec_.error_text, e.what());
-            spec_.remove_connection(connection);
+            log.exception(definition_.error_text, e.what());
+            definition_.remove_connection(connection);
         }
     }
 
     void on_close(const Connection& connection) override {
-        logging::logger().log(spec_.connection_level, spec_.disconnected_text);
-        spec_.remove_connection(connection);
+        logging::logger().log(definition_.connection_level, definition_.disconnected_text);
+        definition_.remove_connection(connection);
     }
 
 private:
-    StreamEndpointSpec spec_;
+    StreamEndpointSpec definition_;
 };
 
 } // namespace

@@ -132,13 +132,13 @@ PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
         throw std::runtime_error("cannot read " + path.string());
     }
 
-    const pa_sample_spec spec{pulse_format(info.format), info.sample_rate,
-                              static_cast<std::uint8_t>(info.channels)};
-    if (!pa_sample_spec_valid(&spec)) {
+    const pa_sample_spec sample_format{pulse_format(info.format), info.sample_rate,
+                                       static_cast<std::uint8_t>(info.channels)};
+    if (!pa_sample_spec_valid(&sample_format)) {
         throw std::runtime_error("the sound system cannot play the format of " + path.string());
     }
     const std::uint32_t bytes_per_ms =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(pa_bytes_per_second(&spec) / 1000));
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(pa_bytes_per_second(&sample_format) / 1000));
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = bytes_per_ms * TARGET_BUFFER_MS;
@@ -148,7 +148,7 @@ PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
 
     int error = 0;
     SimplePtr stream(pa_simple_new(server_.empty() ? nullptr : server_.c_str(), "Gemsight",
-                                   PA_STREAM_PLAYBACK, nullptr, "sound cue", &spec, nullptr, &buffer,
+                                   PA_STREAM_PLAYBACK, nullptr, "sound cue", &sample_format, nullptr, &buffer,
                                    &error));
     if (!stream) {
         throw std::runtime_error(pulse_error("cannot connect to the sound server", error));

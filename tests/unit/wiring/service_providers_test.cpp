@@ -52,8 +52,8 @@ protected:
             desktop_.remove_window(handle);
         }
     }
-    platform::WindowHandle add_window(FakeWindowSpec spec) {
-        added_.push_back(desktop_.add_window(std::move(spec)));
+    platform::WindowHandle add_window(FakeWindowSpec window) {
+        added_.push_back(desktop_.add_window(std::move(window)));
         return added_.back();
     }
 
