@@ -5,6 +5,7 @@
 
 #include "gemsight_tool/sim_session.hpp"
 #include "sim/model/truth.hpp"
+#include "state_file_inventory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,55 +17,12 @@
 namespace gemsight::e2e {
 namespace {
 
+using testing::counts_json;
+using testing::inventory_from_truth;
+using testing::inventory_json;
 using testing::SimWindow;
 using testing::SimWindowOptions;
-
-const game_data::StaticGameData& static_game_data() {
-    static const game_data::StaticGameData data(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "resources" /
-                                                "data" / "v2");
-    return data;
-}
-
-sim::Essence essence_from_truth(const nlohmann::json& json) {
-    sim::Essence essence;
-    for (std::size_t row = 0; row < 3; ++row) {
-        if (!json["stats"][row].is_null()) {
-            essence.stats[row] = json["stats"][row].get<std::string>();
-        }
-        if (!json["levels"][row].is_null()) {
-            essence.levels[row] = json["levels"][row].get<int>();
-        }
-    }
-    const std::string rarity = json["rarity"];
-    essence.rarity = rarity == "5" ? 5 : rarity == "4" ? 4 : 3;
-    essence.locked = json["locked"];
-    essence.deprecated = json["deprecated"];
-    return essence;
-}
-
-std::vector<sim::Essence> inventory_from_truth(const nlohmann::json& state) {
-    std::vector<sim::Essence> inventory;
-    for (const auto& essence : state["inventory"]) {
-        inventory.push_back(essence_from_truth(essence));
-    }
-    return inventory;
-}
-
-nlohmann::json inventory_json(const std::vector<sim::Essence>& inventory) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& essence : inventory) {
-        out.push_back(nlohmann::json::parse(sim::essence_to_json(essence).dump()));
-    }
-    return out;
-}
-
-nlohmann::json counts_json(const scanner::WeaponEssenceCounts& counts) {
-    nlohmann::json out = nlohmann::json::object();
-    for (const auto& [weapon, count] : counts) {
-        out[weapon] = count;
-    }
-    return out;
-}
+using testing::static_game_data;
 
 tool::ExpectedScan expect_scan(const SimWindow& game, const settings::UserSetting& setting,
                                std::size_t cells) {
