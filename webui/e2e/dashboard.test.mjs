@@ -20,8 +20,8 @@ describe("dashboard without a game window", { skip: skip ?? false }, () => {
     await gemsight?.stop();
   });
 
-  test("a refused scan shows the refusal in plain words with the server's message", async (t) => {
-    if (!(await gemsight.has("GET", "/api/scanning_status"))) return t.skip("this gemsight has no task endpoints yet");
+  test("a refused scan shows the refusal in plain words with the server's message", async () => {
+    assert.ok(await gemsight.has("GET", "/api/scanning_status"), "gemsight serves the task endpoints");
     const { page, foreign, errors } = await openPage(browser);
     await page.goto(`${gemsight.url()}/`);
     await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
@@ -57,7 +57,6 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
   let sim;
   let gemsight;
   let browser;
-  let apiReason = null;
 
   before(async () => {
     sim = await startSimWindow({ resolution: "1920x1080", seed: 11, count: 40 });
@@ -67,7 +66,7 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
       ["GET", "/api/scanning_status"],
       ["GET", "/api/static/weapons"],
     ]) {
-      if (!(await gemsight.has(method, pathname))) apiReason ??= `this gemsight has no ${pathname} yet`;
+      assert.ok(await gemsight.has(method, pathname), `gemsight serves ${pathname}`);
     }
   });
   after(async () => {
@@ -76,8 +75,7 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
     await sim?.stop();
   });
 
-  test("start and stop a scan: progress, counts, table and coloured log lines", async (t) => {
-    if (apiReason) return t.skip(apiReason);
+  test("start and stop a scan: progress, counts, table and coloured log lines", async () => {
     const { page, foreign, errors } = await openPage(browser);
     await page.goto(`${gemsight.url("localhost")}/`);
     await page.getByTestId("window-status").filter({ hasText: /已找到/ }).waitFor({ timeout: 15000 });

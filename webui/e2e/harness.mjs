@@ -1,6 +1,6 @@
 // Browser-test harness: runs the real gemsight binary in a private root directory, drives Debian's
-// Chromium through playwright-core (never a downloaded browser), and lets tests say which of the
-// server's endpoints exist so a test skips with a reason instead of failing on a missing feature.
+// Chromium through playwright-core (never a downloaded browser), and lets tests check that the
+// server routes the endpoints they need, so a missing one fails with its name.
 import { spawn } from "node:child_process";
 import http from "node:http";
 import { once } from "node:events";

@@ -23,20 +23,18 @@ async function makeLogLines(page, connections) {
 describe("log page", { skip: skip ?? false }, () => {
   let gemsight;
   let browser;
-  let streamReason = null;
 
   before(async () => {
     gemsight = await Gemsight.start();
     browser = await launchBrowser();
-    if (!(await gemsight.hasSocket("/ws/logs"))) streamReason = "this gemsight has no /ws/logs yet";
+    assert.ok(await gemsight.hasSocket("/ws/logs"), "gemsight serves /ws/logs");
   });
   after(async () => {
     await browser?.close();
     await gemsight?.stop();
   });
 
-  test("lines arrive coloured and can be filtered by level and text", async (t) => {
-    if (streamReason) return t.skip(streamReason);
+  test("lines arrive coloured and can be filtered by level and text", async () => {
     const { page, errors } = await openPage(browser);
     await page.goto(`${gemsight.url()}/#/log`);
     const viewport = page.getByTestId("log-viewport");
@@ -61,8 +59,7 @@ describe("log page", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
-  test("auto-scroll pauses while the reader scrolls up and resumes at the bottom", async (t) => {
-    if (streamReason) return t.skip(streamReason);
+  test("auto-scroll pauses while the reader scrolls up and resumes at the bottom", async () => {
     const { page } = await openPage(browser);
     await page.goto(`${gemsight.url()}/#/log`);
     const viewport = page.getByTestId("log-viewport");
@@ -94,8 +91,8 @@ describe("log page", { skip: skip ?? false }, () => {
     });
   });
 
-  test("the logs-folder button answers with success or the server's refusal", async (t) => {
-    if (!(await gemsight.has("POST", "/api/open_logs_folder"))) return t.skip("no /api/open_logs_folder");
+  test("the logs-folder button answers with success or the server's refusal", async () => {
+    assert.ok(await gemsight.has("POST", "/api/open_logs_folder"), "gemsight serves /api/open_logs_folder");
     const { page } = await openPage(browser);
     await page.goto(`${gemsight.url()}/#/log`);
     await page.getByTestId("open-logs").click();

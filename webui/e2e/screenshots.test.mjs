@@ -19,8 +19,8 @@ describe("screenshots page without a game window", { skip: skip ?? false }, () =
     await gemsight?.stop();
   });
 
-  test("the preview says the game window is missing and stops asking while hidden", async (t) => {
-    if (!(await gemsight.has("GET", "/api/screenshot"))) return t.skip("this gemsight has no /api/screenshot yet");
+  test("the preview says the game window is missing and stops asking while hidden", async () => {
+    assert.ok(await gemsight.has("GET", "/api/screenshot"), "gemsight serves /api/screenshot");
     const { page } = await openPage(browser);
     let captures = 0;
     page.on("request", (request) => {

@@ -10,13 +10,12 @@ const skip = missingPrerequisite();
 describe("settings page", { skip: skip ?? false }, () => {
   let gemsight;
   let browser;
-  let apiReason = null;
 
   before(async () => {
     gemsight = await Gemsight.start();
     browser = await launchBrowser();
-    if (!(await gemsight.has("GET", "/api/config"))) apiReason = "this gemsight has no /api/config yet";
-    else if (!(await gemsight.has("GET", "/api/static/essences"))) apiReason = "this gemsight has no /api/static yet";
+    assert.ok(await gemsight.has("GET", "/api/config"), "gemsight serves /api/config");
+    assert.ok(await gemsight.has("GET", "/api/static/essences"), "gemsight serves /api/static");
   });
   after(async () => {
     await browser?.close();
@@ -36,8 +35,7 @@ describe("settings page", { skip: skip ?? false }, () => {
     await page.locator(".n-base-select-option", { hasText: label }).first().click();
   }
 
-  test("edits are saved, marked until then, and read back after a reload", async (t) => {
-    if (apiReason) return t.skip(apiReason);
+  test("edits are saved, marked until then, and read back after a reload", async () => {
     // At 127.0.0.1: the save is a POST from a page whose origin is not the localhost one.
     const { page, foreign, errors } = await openSettings("127.0.0.1");
     const stats = (await gemsight.call("GET", "/api/static/essences")).body.items;
@@ -89,8 +87,7 @@ describe("settings page", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
-  test("a threshold out of its bounds is shown beside its field and nothing is sent", async (t) => {
-    if (apiReason) return t.skip(apiReason);
+  test("a threshold out of its bounds is shown beside its field and nothing is sent", async () => {
     const before = (await gemsight.call("GET", "/api/config")).body;
     const { page } = await openSettings();
     if ((await page.getByTestId("high-level-enabled").getAttribute("aria-checked")) !== "true") {
@@ -113,8 +110,7 @@ describe("settings page", { skip: skip ?? false }, () => {
     await row.getByTestId("field-error").waitFor({ state: "detached" });
   });
 
-  test("the server's version mismatch is shown beside the version and changes nothing", async (t) => {
-    if (apiReason) return t.skip(apiReason);
+  test("the server's version mismatch is shown beside the version and changes nothing", async () => {
     const before = (await gemsight.call("GET", "/api/config")).body;
     const { page } = await openPage(browser);
     // A page holding settings from an older format, as after an upgrade with the page left open.
