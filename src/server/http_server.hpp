@@ -12,6 +12,7 @@
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,14 @@ struct ServerOptions {
     // A WebSocket peer whose unsent frames exceed this is cut off, so one that stopped reading cannot
     // make the server hold an ever-growing queue for it.
     std::size_t websocket_queue_limit_bytes = 16U * 1024 * 1024;
+    // How long a kept-alive connection may wait for the first byte of its next request.
+    std::chrono::milliseconds idle_timeout = std::chrono::seconds(60);
+    // How long a request may take to arrive whole (headers and body) once its first byte has come.
+    std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
+    // Open connections (HTTP and WebSocket) at most. A connection accepted beyond it closes the
+    // connection that has waited longest for a request, so clients that open many connections and
+    // leave them idle cannot keep others out; with no such connection the new one is closed.
+    std::size_t max_connections = 256;
 };
 
 class HttpServer {

@@ -29,9 +29,9 @@ using asio::use_awaitable;
 
 namespace {
 
-constexpr auto kReadTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(60);
 constexpr std::uint64_t kBodyLimitBytes = 16ULL * 1024 * 1024;
+constexpr std::size_t kFirstReadBytes = 4096;
 
 std::string endpoint_text(const tcp::socket& socket) {
     beast::error_code ec;
@@ -96,10 +96,21 @@ awaitable<void> HttpSession::serve() {
     beast::flat_buffer buffer;
     while (!state_.shutting_down) {
         connection.busy = false;
+        connection.waiting_since = std::chrono::steady_clock::now();
+        beast::error_code ec;
+        if (buffer.size() == 0) {
+            // Idle between requests: the first byte of the next one starts the request's own clock.
+            connection.stream.expires_after(state_.options.idle_timeout);
+            const std::size_t received = co_await connection.stream.async_read_some(
+                buffer.prepare(kFirstReadBytes), asio::redirect_error(use_awaitable, ec));
+            buffer.commit(received);
+            if (ec) {
+                co_return;
+            }
+        }
         http::request_parser<http::string_body> parser;
         parser.body_limit(kBodyLimitBytes);
-        connection.stream.expires_after(kReadTimeout);
-        beast::error_code ec;
+        connection.stream.expires_after(state_.options.request_timeout);
         co_await http::async_read_header(connection.stream, buffer, parser,
                                          asio::redirect_error(use_awaitable, ec));
         // From here the request is in flight: a stop lets it finish.

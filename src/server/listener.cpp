@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,8 @@ using asio::awaitable;
 using asio::use_awaitable;
 
 namespace {
+
+constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 
 // The session lives in the coroutine's frame for as long as it serves.
 awaitable<void> serve_connection(ServerState& state, std::uint64_t id,
@@ -137,6 +140,8 @@ void Listener::close() {
 }
 
 awaitable<void> Listener::accept_loop(tcp::acceptor& acceptor) {
+    bool failing = false;
+    bool refusing = false;
     while (true) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
@@ -144,12 +149,31 @@ awaitable<void> Listener::accept_loop(tcp::acceptor& acceptor) {
             if (!acceptor.is_open() || state_.shutting_down) {
                 co_return;
             }
-            server_error_log().warning(fmt::format("Accept failed: {}", ec.message()));
+            // Out of file descriptors the pending connection stays queued and every retry fails at once:
+            // pause instead of spinning, and say so once per run of failures.
+            if (!failing) {
+                server_error_log().warning(fmt::format("Accept failed: {}", ec.message()));
+            }
+            failing = true;
+            asio::steady_timer pause(state_.io, kAcceptRetryPause);
+            co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
             continue;
         }
+        failing = false;
         if (state_.shutting_down) {
             co_return;
         }
+        if (state_.connections.size() >= state_.options.max_connections && !state_.evict_longest_waiting()) {
+            // Every connection is serving a request or a stream: the newcomer is turned away.
+            if (!refusing) {
+                server_error_log().warning(fmt::format("Connection limit of {} reached; refusing connections",
+                                                       state_.options.max_connections));
+            }
+            refusing = true;
+            socket.close(ec);
+            continue;
+        }
+        refusing = false;
         // Answers are written whole; waiting to coalesce them only adds latency.
         socket.set_option(tcp::no_delay(true), ec);
         const std::uint64_t id = state_.next_id++;

@@ -13,6 +13,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +34,12 @@ struct Connection {
     beast::tcp_stream stream;
     bool busy = false; // a request is in flight: a stop lets it finish
     std::shared_ptr<WebSocketSession> websocket;
+    // Since when the connection has been waiting for a request (while not busy); the one waiting
+    // longest is closed first when the connection cap is reached.
+    std::chrono::steady_clock::time_point waiting_since = std::chrono::steady_clock::now();
+    bool evicted = false;
+
+    [[nodiscard]] bool evictable() const { return !busy && !websocket && !evicted; }
 };
 
 // Everything here is touched on the I/O thread only, except the fields marked otherwise.
@@ -54,6 +61,24 @@ struct ServerState {
     bool shutting_down = false;
     std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
     std::uint64_t next_id = 1; // connection and WebSocket ids
+
+    // Closes the connection that has waited longest for a request; false when every one is busy.
+    bool evict_longest_waiting() {
+        std::shared_ptr<Connection> oldest;
+        for (const auto& [id, connection] : connections) {
+            if (connection->evictable() && (!oldest || connection->waiting_since < oldest->waiting_since)) {
+                oldest = connection;
+            }
+        }
+        if (!oldest) {
+            return false;
+        }
+        oldest->evicted = true;
+        beast::error_code ec;
+        oldest->stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        oldest->stream.socket().cancel(ec);
+        return true;
+    }
 
     void connection_finished(std::uint64_t id) {
         connections.erase(id);
