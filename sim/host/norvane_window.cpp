@@ -41,14 +41,25 @@ core::Size NorvaneWindow::client_size() const {
 HostedNorvane::HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame game, core::Size client_size,
                              core::Point client_origin, std::shared_ptr<ScreenRenderer> renderer)
     : desktop_(desktop),
-      window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size)) {
+      window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size)),
+      client_origin_(client_origin) {
+    open_window();
+}
+
+void HostedNorvane::open_window() {
     platform::fake::FakeWindowSpec window_spec;
     window_spec.title = game_window_title;
-    window_spec.client_origin = client_origin;
-    window_spec.client_size = client_size;
+    window_spec.client_origin = client_origin_;
+    window_spec.client_size = window_->client_size();
     window_spec.foreground = true;
     window_spec.app = window_;
     handle_ = desktop_.add_window(std::move(window_spec));
+}
+
+void HostedNorvane::reopen() {
+    if (handle_ == 0) {
+        open_window();
+    }
 }
 
 HostedNorvane::~HostedNorvane() {

@@ -48,13 +48,18 @@ public:
 
     // The window closes, as when the game exits.
     void vanish();
+    // After vanish(): the game starts again with the same state, as a new window in the foreground.
+    void reopen();
     // Another program comes to the front.
     void lose_foreground();
     void resize(core::Size client_size);
 
 private:
+    void open_window();
+
     platform::fake::FakeDesktop& desktop_;
     std::shared_ptr<NorvaneWindow> window_;
+    core::Point client_origin_;
     platform::WindowHandle handle_ = 0;
 };
 

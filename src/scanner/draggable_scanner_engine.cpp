@@ -87,6 +87,13 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
             event_sink().page({.page = page, .last = true});
             break;
         }
+        // The drag presses the button where the game was; with another program in front it would
+        // drag in that program instead.
+        if (!window_actions_->target_is_active()) {
+            log.info("Norvane窗口不在前台，停止基质扫描。");
+            note_end_reason(core::TaskEndReason::window_lost);
+            break;
+        }
         event_sink().page({.page = page, .last = false});
         log.info("开始渐进式拖动翻页...");
         const auto [distance, reached_bottom] =
@@ -163,6 +170,10 @@ std::pair<int, bool> DraggableScannerEngine::progressive_drag(core::Point drag_s
     bool bottom_seen = false;
     const core::DragStepCallback on_step = [&](int step_index, int /*x*/, int /*y*/) {
         if (stop_event.is_set()) {
+            return true;
+        }
+        // The game left the foreground mid-drag: let go; the next page's first check reports it.
+        if (!window_actions_->target_is_active()) {
             return true;
         }
         if (scrollbar_pos && check_scrollbar_at_bottom(*scrollbar_pos)) {

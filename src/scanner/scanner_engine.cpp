@@ -136,6 +136,11 @@ void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
 }
 
 cv::Mat ScannerEngine::capture_page() {
+    // A game that has left the foreground (or been minimised, leaving nothing to capture) is reported
+    // by the first cell's check, in the user's words, instead of failing here.
+    if (!window_actions_->target_is_active()) {
+        return {};
+    }
     return image_source_->screenshot();
 }
 

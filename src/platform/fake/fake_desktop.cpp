@@ -204,6 +204,18 @@ void FakeDesktop::remove_input_hook(int id) {
     hooks_.erase(id);
 }
 
+int FakeDesktop::add_capture_hook(CaptureHook hook) {
+    const std::lock_guard lock(mutex_);
+    const int id = next_hook_id_++;
+    capture_hooks_.emplace(id, std::move(hook));
+    return id;
+}
+
+void FakeDesktop::remove_capture_hook(int id) {
+    const std::lock_guard lock(mutex_);
+    capture_hooks_.erase(id);
+}
+
 std::vector<MouseEvent> FakeDesktop::input_log() const {
     const std::lock_guard lock(mutex_);
     return input_log_;
@@ -335,6 +347,17 @@ core::Point FakeDesktop::client_to_screen(WindowHandle window, core::Point clien
 ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
     if (screen_region.empty()) {
         throw PlatformError("Screen capture of an empty rectangle");
+    }
+    std::vector<CaptureHook> capture_hooks;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [id, hook] : capture_hooks_) {
+            capture_hooks.push_back(hook);
+        }
+    }
+    // Outside the lock: a hook may change the desktop, as a window closing mid-capture would.
+    for (const auto& hook : capture_hooks) {
+        hook(screen_region);
     }
     struct Layer {
         FakeWindowSpec window_spec;

@@ -91,6 +91,11 @@ public:
     // Hooks see every input event after the target window did; returns an id for remove_input_hook.
     int add_input_hook(InputHook hook);
     void remove_input_hook(int id);
+    // Hooks see every capture request before it is served, on the capturing thread (a test scripts
+    // a fault at a chosen capture this way); returns an id for remove_capture_hook.
+    using CaptureHook = std::function<void(const core::Region& screen_region)>;
+    int add_capture_hook(CaptureHook hook);
+    void remove_capture_hook(int id);
 
     // --- observation -----------------------------------------------------------------------
     [[nodiscard]] std::vector<MouseEvent> input_log() const;
@@ -145,6 +150,7 @@ private:
     bool button_down_ = false;
     std::vector<MouseEvent> input_log_;
     std::map<int, InputHook> hooks_;
+    std::map<int, CaptureHook> capture_hooks_;
     int next_hook_id_ = 1;
     int enumeration_count_ = 0;
     std::optional<std::string> capture_failure_;
