@@ -20,7 +20,8 @@ function(gemsight_add_library name)
 endfunction()
 
 # gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name])
-# One GoogleTest executable; every test in it becomes a CTest test with the label. Tests holding the
+# One GoogleTest executable; every test in it becomes a CTest test labelled with the label and the
+# executable's name (scripts/test-deep picks suites by the latter). Tests holding the
 # same RESOURCE_LOCK never run at the same time.
 function(gemsight_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
@@ -43,5 +44,5 @@ function(gemsight_add_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS "${ARG_LABEL};${name}" TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()

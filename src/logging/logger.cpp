@@ -17,7 +17,7 @@ bool Logger::will_emit(LogLevel level) const {
     return core_->will_emit(level);
 }
 
-void Logger::emit(LogLevel level, std::string text, const std::source_location& location) const {
+void Logger::emit(LogLevel level, std::string text, const CallerLocation& location) const {
     LogRecord record;
     record.time = std::chrono::system_clock::now();
     record.level = level;

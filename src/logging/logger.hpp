@@ -8,6 +8,7 @@
 //   try { ... } catch (...) { log.exception("Unexpected error in {}", name); }
 #pragma once
 
+#include "logging/caller_location.hpp"
 #include "logging/log_level.hpp"
 #include "logging/log_record.hpp"
 
@@ -18,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -42,11 +42,11 @@ struct MessageWithLocation {
     template <typename S>
     requires std::is_convertible_v<const S&, std::string_view>
     MessageWithLocation(const S& message,
-                        std::source_location loc = std::source_location::current()) // NOLINT
+                        CallerLocation loc = CallerLocation::current()) // NOLINT
         : text(message), location(loc) {}
 
     std::string_view text;
-    std::source_location location;
+    CallerLocation location;
 };
 
 class Logger {
@@ -135,7 +135,7 @@ private:
     template <typename T> static const T& as_lvalue(const T&& value) { return value; }
     template <typename T> static const T& as_lvalue(const T& value) { return value; }
 
-    void emit(LogLevel level, std::string text, const std::source_location& location) const;
+    void emit(LogLevel level, std::string text, const CallerLocation& location) const;
 
     std::shared_ptr<LogCore> core_;
     LogOptions options_;

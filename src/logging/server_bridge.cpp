@@ -60,7 +60,7 @@ ServerLogger::ServerLogger(std::string_view name)
     : name_(name), threshold_(LOGGING_CONFIG.threshold_for(name)) {}
 
 void ServerLogger::log(std::string_view level_name, int severity, std::string text,
-                       std::exception_ptr exception, std::source_location loc) const {
+                       std::exception_ptr exception, CallerLocation loc) const {
     if (!enabled(severity)) {
         return;
     }
@@ -69,19 +69,19 @@ void ServerLogger::log(std::string_view level_name, int severity, std::string te
                          std::move(exception));
 }
 
-void ServerLogger::debug(std::string text, std::source_location loc) const {
+void ServerLogger::debug(std::string text, CallerLocation loc) const {
     log("DEBUG", static_cast<int>(LogLevel::DEBUG), std::move(text), nullptr, loc);
 }
-void ServerLogger::info(std::string text, std::source_location loc) const {
+void ServerLogger::info(std::string text, CallerLocation loc) const {
     log("INFO", static_cast<int>(LogLevel::INFO), std::move(text), nullptr, loc);
 }
-void ServerLogger::warning(std::string text, std::source_location loc) const {
+void ServerLogger::warning(std::string text, CallerLocation loc) const {
     log("WARNING", static_cast<int>(LogLevel::WARNING), std::move(text), nullptr, loc);
 }
-void ServerLogger::error(std::string text, std::source_location loc) const {
+void ServerLogger::error(std::string text, CallerLocation loc) const {
     log("ERROR", static_cast<int>(LogLevel::ERROR), std::move(text), nullptr, loc);
 }
-void ServerLogger::exception(std::string text, std::source_location loc) const {
+void ServerLogger::exception(std::string text, CallerLocation loc) const {
     log("ERROR", static_cast<int>(LogLevel::ERROR), std::move(text), std::current_exception(), loc);
 }
 

@@ -9,11 +9,11 @@
 //   try { ... } catch (...) { error_log.exception("Unhandled error in request handler"); }
 #pragma once
 
+#include "logging/caller_location.hpp"
 #include "logging/log_level.hpp"
 #include "logging/log_record.hpp"
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,14 +74,13 @@ public:
     [[nodiscard]] const std::string& name() const { return name_; }
 
     void log(std::string_view level_name, int severity, std::string text,
-             std::exception_ptr exception = nullptr,
-             std::source_location loc = std::source_location::current()) const;
-    void debug(std::string text, std::source_location loc = std::source_location::current()) const;
-    void info(std::string text, std::source_location loc = std::source_location::current()) const;
-    void warning(std::string text, std::source_location loc = std::source_location::current()) const;
-    void error(std::string text, std::source_location loc = std::source_location::current()) const;
+             std::exception_ptr exception = nullptr, CallerLocation loc = CallerLocation::current()) const;
+    void debug(std::string text, CallerLocation loc = CallerLocation::current()) const;
+    void info(std::string text, CallerLocation loc = CallerLocation::current()) const;
+    void warning(std::string text, CallerLocation loc = CallerLocation::current()) const;
+    void error(std::string text, CallerLocation loc = CallerLocation::current()) const;
     // ERROR with the exception currently being handled attached.
-    void exception(std::string text, std::source_location loc = std::source_location::current()) const;
+    void exception(std::string text, CallerLocation loc = CallerLocation::current()) const;
 
 private:
     std::string name_;

@@ -5,6 +5,7 @@
 #include "engine_sim_fixture.hpp"
 #include "layout/logical_size.hpp"
 #include "layout/resolution_profile_factory.hpp"
+#include "support/sanitizer_build.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -64,11 +65,15 @@ void expect_full_scan(core::Size size, int count, std::uint64_t seed) {
     EXPECT_FALSE(session.desktop().left_button_down());
 }
 
+// Under ThreadSanitizer, which runs these scans about ten times slower, every fifth case is enough to
+// drive each code path over threads.
+constexpr int kCaseStride = kThreadSanitizerBuild ? 5 : 1;
+
 // Every remainder of a 45-card page over one and two pages, in three slices so each stays short.
 class EveryRemainderAt1080p : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryRemainderAt1080p, LeavesEveryEssenceAsTheSettingsAsk) {
-    for (int remainder = GetParam(); remainder < GetParam() + 15; ++remainder) {
+    for (int remainder = GetParam(); remainder < GetParam() + 15; remainder += kCaseStride) {
         const int pages_before = remainder == 0 ? 1 : remainder % 2;
         expect_full_scan({1920, 1080}, 45 * pages_before + remainder,
                          100 + static_cast<std::uint64_t>(remainder));
@@ -85,6 +90,9 @@ TEST(FullScan, OtherWindowSizes) {
     for (const core::Size size : {core::Size{2560, 1440}, core::Size{2560, 1080}, core::Size{1920, 1200}}) {
         const int capacity = page_capacity(size);
         for (const int count : {3, capacity, capacity + 7}) {
+            if (kThreadSanitizerBuild && count == capacity) {
+                continue; // the partly filled second page covers a full first one as well
+            }
             expect_full_scan(size, count, 7);
         }
     }

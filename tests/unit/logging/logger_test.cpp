@@ -134,7 +134,7 @@ private:
 
 TEST_F(LoggerTest, SinkThatLogsDoesNotDeadlockOrRecurse) {
     auto self_logging = std::make_shared<SelfLoggingSink>(log_);
-    core_->add_sink(self_logging, LogLevel::TRACE);
+    const SinkId self_logging_id = core_->add_sink(self_logging, LogLevel::TRACE);
     core_->add_sink(sink_, LogLevel::TRACE);
     log_.info("hello");
     EXPECT_EQ(self_logging->writes, 1);
@@ -142,6 +142,8 @@ TEST_F(LoggerTest, SinkThatLogsDoesNotDeadlockOrRecurse) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0].message, "sink saw: hello");
     EXPECT_EQ(records[1].message, "hello");
+    // The sink's logger owns the core that owns the sink: only removing the sink breaks the cycle.
+    EXPECT_TRUE(core_->remove_sink(self_logging_id));
 }
 
 // Formats like a real sink and checks that no two writes overlap and none comes after removal.
