@@ -10,6 +10,7 @@
 #include "sim/x11/game_window_loop.hpp"
 #include "sim/x11/x11_game_window.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -60,8 +61,8 @@ private:
 } // namespace
 
 int run_window_command(const std::vector<std::string>& args, std::ostream& out) {
-    const auto options =
-        parse_options(args, {"--resolution", "--seed", "--count", "--state-file", "--screen", "--data"});
+    const auto options = parse_options(
+        args, {"--resolution", "--seed", "--count", "--state-file", "--screen", "--data", "--latency"});
     for (const char* required : {"--resolution", "--seed", "--count"}) {
         if (!options.contains(required)) {
             throw std::invalid_argument(std::string(required) + " is required");
@@ -93,6 +94,11 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
     NorvaneGame game = NorvaneGame::generate(data, inventory);
     game.set_screen(screen);
     GameHost host(std::move(game), nullptr, resolution);
+    if (options.contains("--latency")) {
+        Latency latency = parse_latency(options.at("--latency"));
+        latency.seed = inventory.seed;
+        host.set_latency(latency, [] { return std::chrono::steady_clock::now(); });
+    }
     x11::X11GameWindow window(resolution, game_window_title);
 
     x11::LoopCallbacks callbacks;

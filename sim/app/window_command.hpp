@@ -10,7 +10,9 @@ namespace gemsight::sim {
 
 inline constexpr const char* window_usage =
     "window --resolution WxH --seed S --count N [--state-file FILE] [--screen essence|delivery]\n"
-    "         [--data DIR]";
+    "         [--data DIR] [--latency MIN-MAX]\n"
+    "         --latency: clicks are answered after MIN to MAX milliseconds, the panel half drawn\n"
+    "         for one frame while it changes";
 
 // Runs until SIGTERM, SIGINT or the window's close button; returns the exit code. Prints one
 // "ready" line to `out` once the first frame is on screen. Throws std::invalid_argument for bad

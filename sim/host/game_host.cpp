@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace gemsight::sim {
 namespace {
 bool has_area(core::Size size) {
@@ -26,7 +28,35 @@ cv::Mat GameHost::render(core::Size client_size) {
     if (!has_area(client_size)) {
         return {};
     }
-    return renderer_->render(game_, client_size);
+    if (lag_) {
+        lag_->prune();
+    }
+    std::string key = fmt::format("{}x{}|{}|{}", client_size.width, client_size.height, revision_,
+                                  lag_ ? lag_->state_key() : std::string());
+    if (key == cached_key_ && !cached_frame_.empty()) {
+        return cached_frame_;
+    }
+    cv::Mat frame;
+    std::optional<NorvaneGame> half_drawn_from;
+    const std::optional<NorvaneGame> shown = lag_ ? lag_->shown(game_, half_drawn_from) : std::nullopt;
+    frame = renderer_->render(shown ? *shown : game_, client_size);
+    ++render_count_;
+    if (half_drawn_from && half_drawn_from->screen() == Screen::essence) {
+        // The frame in which the panel changes: its lower half still shows what was there before.
+        const cv::Mat before = renderer_->render(*half_drawn_from, client_size);
+        ++render_count_;
+        const GameLayout layout(client_size);
+        const UiRect panel = layout.panel();
+        const int x0 = std::clamp(layout.to_physical(panel.x0), 0, frame.cols);
+        const int x1 = std::clamp(layout.to_physical(panel.x1), x0, frame.cols);
+        const int y0 = std::clamp(layout.to_physical((layout.rarity_bar().y0 + panel.y1) / 2), 0, frame.rows);
+        const int y1 = std::clamp(layout.to_physical(panel.y1), y0, frame.rows);
+        const cv::Rect lower(x0, y0, x1 - x0, y1 - y0);
+        before(lower).copyTo(frame(lower));
+    }
+    cached_key_ = std::move(key);
+    cached_frame_ = frame;
+    return frame;
 }
 
 void GameHost::on_pointer(PointerAction action, core::Point client) {
@@ -34,7 +64,15 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     if (!has_area(client_size_)) {
         return;
     }
+    ++revision_;
     const GameLayout layout(client_size_);
+    // A release that ends a drag scrolls at once; one that ends a click is the game's to answer.
+    const bool answered_later =
+        lag_ && (action == PointerAction::click || (action == PointerAction::release && !game_.dragging()));
+    std::optional<DisplayLag::Before> before;
+    if (answered_later) {
+        before = DisplayLag::probe(game_);
+    }
     switch (action) {
     case PointerAction::move:
         game_.move(client, layout);
@@ -49,6 +87,25 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
         game_.click(client, layout);
         break;
     }
+    if (before) {
+        lag_->after_click(*before, game_);
+    }
+}
+
+void GameHost::set_latency(Latency latency, std::function<std::chrono::steady_clock::time_point()> now) {
+    const std::lock_guard lock(mutex_);
+    lag_.emplace(latency, std::move(now));
+    ++revision_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> GameHost::next_display_change() const {
+    const std::lock_guard lock(mutex_);
+    return lag_ ? lag_->next_change() : std::nullopt;
+}
+
+std::uint64_t GameHost::render_count() const {
+    const std::lock_guard lock(mutex_);
+    return render_count_;
 }
 
 void GameHost::set_client_size(core::Size client_size) {
@@ -72,7 +129,8 @@ std::string GameHost::view_key() const {
         return {};
     }
     const GameLayout layout(client_size_);
-    return fmt::format("{:.6f}|{}", game_.scroll_offset(layout), game_truth(game_, client_size_).dump());
+    return fmt::format("{:.6f}|{}|{}", game_.scroll_offset(layout), game_truth(game_, client_size_).dump(),
+                       lag_ ? lag_->state_key() : std::string());
 }
 
 } // namespace gemsight::sim

@@ -3,14 +3,20 @@
 #pragma once
 
 #include "core/point.hpp"
+#include "sim/host/display_lag.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/screen_renderer.hpp"
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core/mat.hpp>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace gemsight::sim {
@@ -23,8 +29,16 @@ public:
     GameHost(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size);
 
     // The client area at `client_size`, which also becomes the size input is interpreted at.
-    // Empty for a client area with no size.
+    // Empty for a client area with no size. Frames are cached until the screen changes: the result
+    // may be shared with later calls, so callers only read it.
     [[nodiscard]] cv::Mat render(core::Size client_size);
+    // From now on a click's effect shows only after a delay drawn from `latency`, measured on `now`
+    // (the virtual clock in-process, real time in a window); without it the game answers at once.
+    void set_latency(Latency latency, std::function<std::chrono::steady_clock::time_point()> now);
+    // When the screen next changes by itself (a delayed answer arriving or finishing its drawing).
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> next_display_change() const;
+    // Frames rendered so far (cache hits are not counted).
+    [[nodiscard]] std::uint64_t render_count() const;
     // Pointer input at a physical client position, played the way the game takes it.
     void on_pointer(PointerAction action, core::Point client);
 
@@ -40,6 +54,7 @@ public:
     // Runs `f` on the game under the host's lock and returns its result.
     template <typename F> auto with_game(F&& f) {
         const std::lock_guard lock(mutex_);
+        ++revision_; // `f` may change the game
         return std::forward<F>(f)(game_);
     }
 
@@ -48,6 +63,11 @@ private:
     NorvaneGame game_;
     std::shared_ptr<ScreenRenderer> renderer_;
     core::Size client_size_;
+    std::optional<DisplayLag> lag_;
+    std::uint64_t revision_ = 0; // counts everything that may have changed the game
+    std::string cached_key_;
+    cv::Mat cached_frame_;
+    std::uint64_t render_count_ = 0;
 };
 
 } // namespace gemsight::sim

@@ -84,4 +84,9 @@ void HostedNorvane::resize(core::Size client_size) {
     }
 }
 
+void HostedNorvane::set_latency(Latency latency) {
+    platform::fake::VirtualClock* clock = &desktop_.virtual_clock();
+    window_->host().set_latency(latency, [clock] { return clock->now(); });
+}
+
 } // namespace gemsight::sim

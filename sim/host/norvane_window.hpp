@@ -26,6 +26,7 @@ public:
 
     // Runs `f` on the game under the window's lock and returns its result.
     template <typename F> auto with_game(F&& f) { return host_.with_game(std::forward<F>(f)); }
+    [[nodiscard]] GameHost& host() { return host_; }
 
 private:
     GameHost host_;
@@ -53,6 +54,8 @@ public:
     // Another program comes to the front.
     void lose_foreground();
     void resize(core::Size client_size);
+    // Clicks are answered after a delay drawn from `latency`, on the desktop's virtual clock.
+    void set_latency(Latency latency);
 
 private:
     void open_window();

@@ -62,6 +62,15 @@ void NorvaneGame::select(std::optional<int> index) {
     selected_ = index;
 }
 
+void NorvaneGame::set_marks(int index, bool locked, bool deprecated) {
+    if (index < 0 || index >= static_cast<int>(inventory_.size())) {
+        throw std::out_of_range("essence index " + std::to_string(index) + " is outside the inventory of " +
+                                std::to_string(inventory_.size()));
+    }
+    inventory_[static_cast<std::size_t>(index)].locked = locked;
+    inventory_[static_cast<std::size_t>(index)].deprecated = deprecated;
+}
+
 void NorvaneGame::set_scroll_rows(int rows) {
     scroll_rows_ = std::max(0, rows);
 }

@@ -41,6 +41,9 @@ public:
     void set_screen(Screen screen) { screen_ = screen; }
     // Throws std::out_of_range for an index outside the inventory; nullopt clears the selection.
     void select(std::optional<int> index);
+    // Sets an essence's two marks; throws std::out_of_range for an index outside the inventory.
+    void set_marks(int index, bool locked, bool deprecated);
+    void set_delivery(DeliveryBoard delivery) { delivery_ = std::move(delivery); }
     // The list's top row at rest; clamped to the list when it is shown.
     void set_scroll_rows(int rows);
     [[nodiscard]] int scroll_rows() const { return scroll_rows_; }

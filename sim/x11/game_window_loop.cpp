@@ -3,8 +3,11 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -92,8 +95,20 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
         if (window.has_queued_events()) {
             continue;
         }
+        // A delayed answer to a click shows without any input: wake for it.
+        int timeout_ms = -1;
+        if (const auto change = host.next_display_change()) {
+            const auto until = *change - std::chrono::steady_clock::now();
+            timeout_ms = static_cast<int>(
+                std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until).count()));
+        }
         std::array<pollfd, 2> fds{pollfd{window.connection_fd(), POLLIN, 0}, pollfd{stop_fd, POLLIN, 0}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int ready_count = ::poll(fds.data(), fds.size(), timeout_ms);
+        if (ready_count == 0) {
+            screen.refresh(false);
+            continue;
+        }
+        if (ready_count < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -6,6 +6,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ public:
     virtual bool show() = 0;
     virtual void click(int relative_x, int relative_y) = 0;
     virtual void wait(double seconds) = 0;
+    // The time `wait` runs on (virtual in tests), so a caller can bound a series of short waits
+    // and the work between them. Real steady time unless an implementation knows better.
+    [[nodiscard]] virtual std::chrono::steady_clock::time_point now() {
+        return std::chrono::steady_clock::now();
+    }
     virtual DragResult progressive_drag(int start_x, int start_y, int end_x, int end_y, int step = 50,
                                         double max_drag = 0.0, const DragStepCallback& on_step = {}) = 0;
 };

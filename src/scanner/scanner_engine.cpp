@@ -5,6 +5,7 @@
 #include "logging/logger.hpp"
 #include "logging/properties.hpp"
 #include "scanner/action_decision.hpp"
+#include "scanner/captured_region_source.hpp"
 #include "scanner/evaluation.hpp"
 #include "scanner/recognition_pass.hpp"
 
@@ -66,7 +67,12 @@ int ScannerEngine::get_total_essence_count() const {
     return total_essence_count_;
 }
 
+AdaptiveWaitStatistics ScannerEngine::adaptive_wait_statistics() const {
+    return adaptive_waits_ ? adaptive_waits_->statistics() : AdaptiveWaitStatistics{};
+}
+
 void ScannerEngine::reset_counters() {
+    adaptive_waits_.reset();
     const std::lock_guard lock(counts_mutex_);
     weapon_essence_counts_.clear();
     total_essence_count_ = 0;
@@ -185,10 +191,12 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         return CellOutcome::inventory_end;
     }
     log.info("正在扫描第 {} 行第 {} 列的基质...", row + 1, column + 1);
-    window_actions_->click(x, y);
-    window_actions_->wait(CLICK_WAIT_SECONDS);
-
-    const EssenceData data = recognize_essence(*image_source_, ctx_, *profile_);
+    const std::optional<EssenceData> read = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
+    if (!read) {
+        log.info("基质扫描被中断。");
+        return CellOutcome::stopped;
+    }
+    const EssenceData& data = *read;
     if (data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
         data.lock_label == core::LockStatusLabel::MAYBE_LOCKED) {
         return CellOutcome::scanned;
@@ -215,14 +223,74 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
     publish_essence(data, result, actions, row, column);
+    EssenceData state = data;
     for (const ScannerAction& action : actions) {
-        const core::Point button = action.type == ActionType::CLICK_LOCK ? profile_->LOCK_BUTTON_POS()
-                                                                         : profile_->DEPRECATE_BUTTON_POS();
-        window_actions_->click(button.x, button.y);
-        window_actions_->wait(CLICK_WAIT_SECONDS);
+        const bool answered = click_button_and_wait(stop_event, user_setting, action, state);
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
+        if (!answered) {
+            log.info("基质扫描被中断。");
+            return CellOutcome::stopped;
+        }
     }
     return CellOutcome::scanned;
+}
+
+std::optional<EssenceData> ScannerEngine::click_cell_and_read(core::StopEvent& stop_event,
+                                                              const settings::UserSetting& user_setting,
+                                                              const cv::Mat& page_frame, int x, int y) {
+    if (!user_setting.fast_scan) {
+        window_actions_->click(x, y);
+        window_actions_->wait(CLICK_WAIT_SECONDS);
+        return recognize_essence(*image_source_, ctx_, *profile_);
+    }
+    if (!adaptive_waits_) {
+        adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
+    }
+    const cv::Mat panel_before = adaptive_waits_->capture_panel();
+    window_actions_->click(x, y);
+    ScreenWaitResult answer =
+        adaptive_waits_->wait_for_cell(page_frame, x, y, panel_before, CLICK_WAIT_SECONDS);
+    switch (answer.outcome) {
+    case ScreenWaitOutcome::stopped:
+        return std::nullopt;
+    case ScreenWaitOutcome::settled: {
+        // Read the very pixels that settled, not a new capture.
+        CapturedRegionSource settled(*image_source_, adaptive_waits_->panel_region(),
+                                     std::move(answer.captures.at(1)));
+        return recognize_essence(settled, ctx_, *profile_);
+    }
+    case ScreenWaitOutcome::capped:
+        break;
+    }
+    return recognize_essence(*image_source_, ctx_, *profile_);
+}
+
+bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
+                                          const settings::UserSetting& user_setting,
+                                          const ScannerAction& action, EssenceData& state) {
+    const bool lock = action.type == ActionType::CLICK_LOCK;
+    const core::Point button = lock ? profile_->LOCK_BUTTON_POS() : profile_->DEPRECATE_BUTTON_POS();
+    window_actions_->click(button.x, button.y);
+    if (!user_setting.fast_scan) {
+        window_actions_->wait(CLICK_WAIT_SECONDS);
+        return true;
+    }
+    if (!adaptive_waits_) {
+        adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
+    }
+    ScreenWaitResult answer;
+    if (lock) {
+        state.lock_label = state.lock_label == core::LockStatusLabel::LOCKED
+                               ? core::LockStatusLabel::NOT_LOCKED
+                               : core::LockStatusLabel::LOCKED;
+        answer = adaptive_waits_->wait_for_lock_button(state.lock_label, CLICK_WAIT_SECONDS);
+    } else {
+        state.abandon_label = state.abandon_label == core::AbandonStatusLabel::ABANDONED
+                                  ? core::AbandonStatusLabel::NOT_ABANDONED
+                                  : core::AbandonStatusLabel::ABANDONED;
+        answer = adaptive_waits_->wait_for_deprecate_button(state.abandon_label, CLICK_WAIT_SECONDS);
+    }
+    return answer.outcome != ScreenWaitOutcome::stopped;
 }
 
 void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,

@@ -6,6 +6,7 @@
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/action_decision.hpp"
+#include "scanner/adaptive_cell_waits.hpp"
 #include "scanner/essence_data.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace gemsight::scanner {
@@ -35,6 +37,9 @@ public:
     // A snapshot; safe to call from any thread while a run goes on.
     [[nodiscard]] WeaponEssenceCounts get_weapon_essence_counts() const;
     [[nodiscard]] int get_total_essence_count() const;
+    // What the adaptive waits of the last run cost (all zero when fast scanning was off). Read it
+    // after the run.
+    [[nodiscard]] AdaptiveWaitStatistics adaptive_wait_statistics() const;
 
 protected:
     enum class CellOutcome {
@@ -57,6 +62,15 @@ protected:
     CellOutcome scan_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                           const cv::Mat& page_frame, int row, int column, int x, int y);
 
+    // Clicks the icon and waits for the game: the fixed pause, or with `fast_scan` until the panel
+    // shows the clicked essence. Returns the essence read, or nothing when a stop ended the wait.
+    std::optional<EssenceData> click_cell_and_read(core::StopEvent& stop_event,
+                                                   const settings::UserSetting& user_setting,
+                                                   const cv::Mat& page_frame, int x, int y);
+    // Clicks one button and waits for it; false when a stop ended the wait.
+    bool click_button_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                               const ScannerAction& action, EssenceData& state);
+
     // Reports one judged cell to the event sink.
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
                          const std::vector<ScannerAction>& actions, int row, int column) const;
@@ -74,6 +88,9 @@ protected:
     std::shared_ptr<const layout::ResolutionProfile> profile_;
 
 private:
+    std::optional<AdaptiveCellWaits> adaptive_waits_; // made on first use in a run with fast_scan
+    AdaptiveWaitStatistics adaptive_statistics_;      // of the run that made adaptive_waits_
+
     mutable std::mutex counts_mutex_; // guards the two counters below
     WeaponEssenceCounts weapon_essence_counts_;
     int total_essence_count_ = 0;

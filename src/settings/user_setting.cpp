@@ -231,6 +231,8 @@ template <typename Json> UserSetting validate(const Json& data) {
     });
     field("auto_page_flip",
           [&](const Json& value, const auto& loc) { assign(result.auto_page_flip)(v.boolean(value, loc)); });
+    field("fast_scan",
+          [&](const Json& value, const auto& loc) { assign(result.fast_scan)(v.boolean(value, loc)); });
 
     if (!v.problems.empty()) {
         throw SettingsValidationError(std::string(kModelName), std::move(v.problems));
@@ -270,6 +272,9 @@ nlohmann::ordered_json UserSetting::to_json() const {
     document["high_level_treasure_secondary_threshold"] = high_level_treasure_secondary_threshold;
     document["high_level_treasure_skill_threshold"] = high_level_treasure_skill_threshold;
     document["auto_page_flip"] = auto_page_flip;
+    if (fast_scan) {
+        document["fast_scan"] = fast_scan;
+    }
     return document;
 }
 

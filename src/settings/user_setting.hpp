@@ -99,6 +99,9 @@ struct UserSetting {
     int high_level_treasure_secondary_threshold = 3;
     int high_level_treasure_skill_threshold = 3;
     bool auto_page_flip = true;
+    // Wait for the game's screen to answer each click instead of the fixed pauses. Written to the
+    // file and the API only when on, so a default config.json stays exactly the standard file.
+    bool fast_scan = false;
 
     // Validates a whole record: missing keys take defaults, unknown keys are ignored, and every
     // violation is collected into one SettingsValidationError.

@@ -21,6 +21,7 @@ public:
     bool activate() override { return actions_->activate(); }
     bool show() override { return actions_->show(); }
     void wait(double seconds) override { actions_->wait(seconds); }
+    [[nodiscard]] std::chrono::steady_clock::time_point now() override { return actions_->now(); }
 
     void click(int relative_x, int relative_y) override;
     // Step and cap are logical too; the callback is handed through unchanged, so it sees the

@@ -24,6 +24,9 @@ public:
     bool show() override { return manager_->show(); }
     void click(int relative_x, int relative_y) override { manager_->click(relative_x, relative_y); }
     void wait(double seconds) override { sleeper_(seconds); }
+    [[nodiscard]] std::chrono::steady_clock::time_point now() override {
+        return manager_->desktop().clock().now();
+    }
     core::DragResult progressive_drag(int start_x, int start_y, int end_x, int end_y, int step = 50,
                                       double max_drag = 0.0,
                                       const core::DragStepCallback& on_step = {}) override {

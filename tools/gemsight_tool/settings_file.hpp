@@ -36,4 +36,12 @@ inline void apply_page_flip_option(const std::string& flip, settings::UserSettin
     setting.auto_page_flip = flip == "on";
 }
 
+// "on" or "off" for a switch option such as --fast-scan.
+[[nodiscard]] inline bool parse_switch(const std::string& option, const std::string& value) {
+    if (value != "on" && value != "off") {
+        throw std::invalid_argument("invalid " + option + " '" + value + "': expected on or off");
+    }
+    return value == "on";
+}
+
 } // namespace gemsight::tool

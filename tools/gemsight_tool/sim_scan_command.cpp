@@ -14,8 +14,8 @@ namespace {
 
 int run(const std::vector<std::string>& args) {
     try {
-        const auto options =
-            parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip"});
+        const auto options = parse_options(args, {"--resolution", "--seed", "--count", "--config",
+                                                  "--page-flip", "--latency", "--fast-scan"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -31,7 +31,13 @@ int run(const std::vector<std::string>& args) {
         if (options.contains("--page-flip")) {
             apply_page_flip_option(options.at("--page-flip"), user_setting);
         }
+        if (options.contains("--fast-scan")) {
+            user_setting.fast_scan = parse_switch("--fast-scan", options.at("--fast-scan"));
+        }
         session_options.user_setting = user_setting;
+        if (options.contains("--latency")) {
+            session_options.latency = sim::parse_latency(options.at("--latency"));
+        }
 
         logging::remove_default_sink();
         const SimWorld& world = SimWorld::get(data_dir());
@@ -55,6 +61,11 @@ int run(const std::vector<std::string>& args) {
             out["counts"][weapon] = count;
         }
         out["total"] = engine->get_total_essence_count();
+        const scanner::AdaptiveWaitStatistics waits = engine->adaptive_wait_statistics();
+        out["adaptive_waits"] = {{"waits", waits.waits},
+                                 {"capped", waits.capped},
+                                 {"captures", waits.captures},
+                                 {"waited_seconds", waits.waited_seconds}};
         out["virtual_seconds"] = session.virtual_seconds();
         out["real_seconds"] = real_seconds;
         out["log"] = capture.log().texts();
@@ -69,7 +80,7 @@ int run(const std::vector<std::string>& args) {
 const Registration
     registration("sim-scan",
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
-                  "[--page-flip on|off]",
+                  "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});

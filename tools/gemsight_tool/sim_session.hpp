@@ -141,6 +141,7 @@ struct SimSessionOptions {
     int ticket_after = -1; // refreshes before the ticket shows; < 0 draws it from the seed
     bool click_activates = true;
     std::optional<settings::UserSetting> user_setting; // defaults when absent
+    std::optional<sim::Latency> latency;               // the game answers at once when absent
 };
 
 class SimSession {
@@ -160,6 +161,11 @@ public:
         initial_inventory_ = game.inventory();
         game_ = std::make_unique<sim::HostedNorvane>(desktop_, std::move(game), options.resolution,
                                                      core::Point{0, 0}, world.renderer);
+        if (options.latency) {
+            sim::Latency latency = *options.latency;
+            latency.seed = options.seed;
+            game_->set_latency(latency);
+        }
         window_manager_ = std::make_shared<window::WindowManager>(
             std::shared_ptr<platform::Desktop>(&desktop_, [](platform::Desktop*) {}),
             std::vector<std::string>{sim::game_window_title});

@@ -28,6 +28,9 @@ namespace {
 
 // The window's pixels as 8-bit BGR of exactly `size`, padded with black or cut as needed.
 cv::Mat normalised_content(const cv::Mat& content, core::Size size, const cv::Scalar& fill) {
+    if (content.type() == CV_8UC3 && content.cols == size.width && content.rows == size.height) {
+        return content; // already what a capture needs: read it in place instead of copying it
+    }
     cv::Mat out(size.height, size.width, CV_8UC3, fill);
     if (content.empty()) {
         return out;
@@ -246,6 +249,11 @@ int FakeDesktop::enumeration_count() const {
     return enumeration_count_;
 }
 
+int FakeDesktop::capture_count() const {
+    const std::lock_guard lock(mutex_);
+    return capture_count_;
+}
+
 core::Size FakeDesktop::screen_size() const {
     const std::lock_guard lock(mutex_);
     return options_.screen_size;
@@ -368,6 +376,7 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
     core::Size screen{};
     {
         const std::lock_guard lock(mutex_);
+        ++capture_count_;
         if (capture_failure_) {
             throw PlatformError(*capture_failure_);
         }

@@ -105,6 +105,8 @@ public:
     [[nodiscard]] bool left_button_down() const;
     // How often the windows were enumerated (list_windows and enum_windows).
     [[nodiscard]] int enumeration_count() const;
+    // How many screen captures were asked for, failed ones included.
+    [[nodiscard]] int capture_count() const;
     [[nodiscard]] core::Size screen_size() const;
     [[nodiscard]] VirtualClock& virtual_clock() { return clock_; }
 
@@ -153,6 +155,7 @@ private:
     std::map<int, CaptureHook> capture_hooks_;
     int next_hook_id_ = 1;
     int enumeration_count_ = 0;
+    int capture_count_ = 0;
     std::optional<std::string> capture_failure_;
     VirtualClock clock_;
 };

@@ -238,4 +238,35 @@ TEST(UserSettingUpdateTest, UpdateFromDictReplacesEverythingOrNothing) {
 }
 
 } // namespace
+// fast_scan is an addition: off by default and absent from a default file, so files written before
+// it existed and files written with it off are the same bytes; on, it is written last and read back.
+TEST(UserSettingFastScanTest, OffByDefaultAndWrittenOnlyWhenOn) {
+    EXPECT_FALSE(UserSetting{}.fast_scan);
+    EXPECT_FALSE(UserSetting::from_json(json::parse(kDefaultFileText)).fast_scan);
+    EXPECT_FALSE(UserSetting{}.to_json().contains("fast_scan"));
+
+    UserSetting on;
+    on.fast_scan = true;
+    const std::string text = on.to_file_text();
+    std::string expected = kDefaultFileText;
+    expected.replace(expected.rfind("\n}"), 2, ",\n    \"fast_scan\": true\n}");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(UserSetting::from_json(json::parse(text)), on);
+    EXPECT_EQ(UserSetting::from_json(json{{"fast_scan", false}}), UserSetting{});
+    EXPECT_THAT(on.describe(), ::testing::EndsWith("auto_page_flip=true fast_scan=true"));
+}
+
+TEST(UserSettingFastScanTest, RejectsAnythingButABoolean) {
+    for (const json& value : {json(1), json("true"), json(nullptr), json::array()}) {
+        SCOPED_TRACE(value.dump());
+        try {
+            (void)UserSetting::from_json(json{{"fast_scan", value}});
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsValidationError& e) {
+            EXPECT_EQ(e.to_json(),
+                      json::array({problem({"fast_scan"}, "Input should be a valid boolean", "bool_type")}));
+        }
+    }
+}
+
 } // namespace gemsight::settings

@@ -149,6 +149,9 @@ export const en: typeof zh = {
     bounds: "{min}–{max}",
     pageFlip: "Page flipping",
     pageFlipHelp: "When on, a full scan drags the list and scans every page; when off, only the visible page.",
+    fastScan: "Fast scan",
+    fastScanHelp:
+      "When on, a scan no longer pauses a fixed time after each click: it captures small parts of the detail panel and the buttons again and again, and goes on as soon as the game shows the result and the picture is steady. No wait is longer than the fixed pause, so it is never slower than with the switch off. Off by default.",
     errors: {
       required: "Required",
       integer: "Must be a whole number",

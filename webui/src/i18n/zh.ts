@@ -146,6 +146,9 @@ export const zh = {
     bounds: "{min}–{max}",
     pageFlip: "自动翻页",
     pageFlipHelp: "开启后，完整扫描会拖动列表，依次扫描所有页；关闭时只扫描当前页。",
+    fastScan: "快速扫描",
+    fastScanHelp:
+      "开启后，每次点击后不再固定等待，而是反复截取详情面板和按钮的小块区域，等游戏画面显示出结果并稳定后立即继续；每次等待最长仍是原来的固定时间，所以不会比关闭时更慢。默认关闭。",
     errors: {
       required: "请填写",
       integer: "必须是整数",

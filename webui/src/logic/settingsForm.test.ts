@@ -93,6 +93,36 @@ describe("unsaved changes", () => {
   });
 });
 
+describe("fast scan switch", () => {
+  it("is off when the server leaves it out, and an off switch is left out of the body", () => {
+    const form = toForm(defaults);
+    expect(form.fast_scan).toBe(false);
+    const body = fromForm(form);
+    expect("fast_scan" in body).toBe(false);
+    expect(body).toEqual(defaults);
+  });
+
+  it("is sent as the last key when on and read back on", () => {
+    const on: UserSetting = { ...custom, fast_scan: true };
+    const form = toForm(on);
+    expect(form.fast_scan).toBe(true);
+    const body = fromForm(form);
+    expect(body).toEqual(on);
+    expect(Object.keys(body)).toEqual([...Object.keys(defaults), "fast_scan"]);
+  });
+
+  it.each([
+    ["switched on", defaults, true],
+    ["switched off", { ...defaults, fast_scan: true }, false],
+  ] as const)("marks the field when %s", (_name, saved, value) => {
+    const form = toForm(saved);
+    expect(isDirty(form, saved)).toBe(false);
+    form.fast_scan = value;
+    expect(isDirty(form, saved)).toBe(true);
+    expect([...changedFields(form, saved)]).toEqual(["fast_scan"]);
+  });
+});
+
 describe("validation", () => {
   it.each([
     ["high_level_treasure_attribute_threshold", 1, null],

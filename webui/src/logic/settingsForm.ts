@@ -32,6 +32,8 @@ export interface UserSetting {
   high_level_treasure_secondary_threshold: number;
   high_level_treasure_skill_threshold: number;
   auto_page_flip: boolean;
+  // Sent and received only when on, so a default record is the standard one.
+  fast_scan?: boolean;
 }
 
 export const THRESHOLD_BOUNDS = {
@@ -47,8 +49,9 @@ export interface RuleRow extends EssenceStats {
   key: number;
 }
 
-export interface SettingsForm extends Omit<UserSetting, "treasure_essence_stats" | ThresholdField> {
+export interface SettingsForm extends Omit<UserSetting, "treasure_essence_stats" | ThresholdField | "fast_scan"> {
   treasure_essence_stats: RuleRow[];
+  fast_scan: boolean;
   // Null while the input is empty.
   high_level_treasure_attribute_threshold: number | null;
   high_level_treasure_secondary_threshold: number | null;
@@ -65,6 +68,7 @@ export function toForm(setting: UserSetting): SettingsForm {
     ...setting,
     trash_weapon_ids: [...setting.trash_weapon_ids],
     treasure_essence_stats: setting.treasure_essence_stats.map((rule) => newRule(rule)),
+    fast_scan: setting.fast_scan === true,
   };
 }
 
@@ -87,6 +91,7 @@ export function fromForm(form: SettingsForm): UserSetting {
     high_level_treasure_secondary_threshold: threshold("high_level_treasure_secondary_threshold"),
     high_level_treasure_skill_threshold: threshold("high_level_treasure_skill_threshold"),
     auto_page_flip: form.auto_page_flip,
+    ...(form.fast_scan ? { fast_scan: true } : {}),
   };
 }
 
@@ -160,7 +165,8 @@ export function changedFields(form: SettingsForm, saved: UserSetting): Set<strin
   const now = fromFormLoose(form) as Record<string, unknown>;
   const before = fromFormLoose(toForm(saved)) as Record<string, unknown>;
   const changed = new Set<string>();
-  for (const key of Object.keys(now)) {
+  // Both sides' keys: a field written only when on is missing from one side when switched.
+  for (const key of new Set([...Object.keys(now), ...Object.keys(before)])) {
     if (JSON.stringify(now[key]) !== JSON.stringify(before[key])) changed.add(key);
   }
   return changed;
