@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace gemsight::sim {
 namespace {
@@ -60,6 +61,10 @@ void NorvaneGame::select(std::optional<int> index) {
                                 std::to_string(inventory_.size()));
     }
     selected_ = index;
+}
+
+void NorvaneGame::replace_essence(int index, Essence essence) {
+    inventory_.at(static_cast<std::size_t>(index)) = std::move(essence);
 }
 
 void NorvaneGame::set_scroll_rows(int rows) {

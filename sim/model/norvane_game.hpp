@@ -41,6 +41,9 @@ public:
     void set_screen(Screen screen) { screen_ = screen; }
     // Throws std::out_of_range for an index outside the inventory; nullopt clears the selection.
     void select(std::optional<int> index);
+    // The player's own changes between runs (an essence used up and replaced by another, a stat
+    // rerolled). Throws std::out_of_range for an index outside the inventory.
+    void replace_essence(int index, Essence essence);
     // The list's top row at rest; clamped to the list when it is shown.
     void set_scroll_rows(int rows);
     [[nodiscard]] int scroll_rows() const { return scroll_rows_; }
