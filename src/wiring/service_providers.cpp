@@ -83,10 +83,12 @@ std::shared_ptr<services::ScannerService> get_scanner_service() {
     static const std::shared_ptr<services::ScannerService> instance = [] {
         auto stream = std::make_shared<services::JsonEventSink>(
             [](std::string line) { event_publisher()(std::move(line)); });
+        // The report is saved before the stream announces the end, so a listener that reacts to
+        // "task_finished" finds it.
         auto collector = std::make_shared<reports::ReportCollector>(get_report_store());
         return std::make_shared<services::ScannerService>(
             get_audio_service(), std::make_shared<core::FanOutEventSink>(
-                                     std::vector<std::shared_ptr<core::EventSink>>{stream, collector}));
+                                     std::vector<std::shared_ptr<core::EventSink>>{collector, stream}));
     }();
     return instance;
 }
