@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace gemsight::sim {
 namespace {
@@ -69,6 +70,10 @@ void NorvaneGame::set_marks(int index, bool locked, bool deprecated) {
     }
     inventory_[static_cast<std::size_t>(index)].locked = locked;
     inventory_[static_cast<std::size_t>(index)].deprecated = deprecated;
+}
+
+void NorvaneGame::replace_essence(int index, Essence essence) {
+    inventory_.at(static_cast<std::size_t>(index)) = std::move(essence);
 }
 
 void NorvaneGame::set_scroll_rows(int rows) {

@@ -44,6 +44,9 @@ public:
     // Sets an essence's two marks; throws std::out_of_range for an index outside the inventory.
     void set_marks(int index, bool locked, bool deprecated);
     void set_delivery(DeliveryBoard delivery) { delivery_ = std::move(delivery); }
+    // The player's own changes between runs (an essence used up and replaced by another, a stat
+    // rerolled). Throws std::out_of_range for an index outside the inventory.
+    void replace_essence(int index, Essence essence);
     // The list's top row at rest; clamped to the list when it is shown.
     void set_scroll_rows(int rows);
     [[nodiscard]] int scroll_rows() const { return scroll_rows_; }

@@ -1,11 +1,13 @@
 // The automation endpoints over the task service, with the window guards in front of them.
 #include "api/task_routes.hpp"
 
+#include "scanner/scanner_engine.hpp"
 #include "server/request_policy.hpp"
 #include "server/validation.hpp"
 #include "wiring/guards.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace gemsight::api {
@@ -21,13 +23,44 @@ void run_guards(const TaskRouteDeps& deps, const server::Request& request) {
     wiring::require_game_window_exists(*game);
 }
 
-TaskType read_task_type(const server::Request& request) {
+struct ToggleRequest {
+    TaskType task_type = TaskType::ESSENCE;
+    bool dry_run = false;
+};
+
+ToggleRequest read_toggle_request(const server::Request& request) {
     const nlohmann::json body = server::parse_json_body(request);
     server::ValidationProblems problems;
     server::ObjectReader reader(body, problems);
     const auto value = reader.required_choice("task_type", {"essence", "delivery_claim"});
+    const auto dry_run = reader.optional<bool>("dry_run", false, true);
     problems.raise_if_any();
-    return *value == "essence" ? TaskType::ESSENCE : TaskType::DELIVERY_CLAIM;
+    return {.task_type = *value == "essence" ? TaskType::ESSENCE : TaskType::DELIVERY_CLAIM,
+            .dry_run = *dry_run};
+}
+
+// The start request's body is optional: none (or an empty one) is the plain scan.
+bool read_start_dry_run(const server::Request& request) {
+    if (request.body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return false;
+    }
+    const nlohmann::json body = server::parse_json_body(request);
+    server::ValidationProblems problems;
+    server::ObjectReader reader(body, problems);
+    const auto dry_run = reader.optional<bool>("dry_run", false, true);
+    problems.raise_if_any();
+    return *dry_run;
+}
+
+// A preview is the grid engine with its clicks on the buttons left out.
+void make_preview(core::AutomationEngine& engine) {
+    auto* grid = dynamic_cast<scanner::ScannerEngine*>(&engine);
+    if (grid == nullptr) {
+        throw std::logic_error("The grid engine cannot preview");
+    }
+    scanner::ScanOptions options = grid->scan_options();
+    options.dry_run = true;
+    grid->set_scan_options(std::move(options));
 }
 
 // Starting waits for the task lock and stopping for the worker: off the I/O thread.
@@ -72,7 +105,11 @@ server::Router make_task_routes(TaskRouteDeps deps) {
         "/start_scanning",
         [deps](const server::Request& request) {
             run_guards(deps, request);
+            const bool dry_run = read_start_dry_run(request);
             const auto engine = deps.scanner_engine();
+            if (dry_run) {
+                make_preview(*engine);
+            }
             deps.scanner_service()->toggle_scan([&engine] { return engine; });
             return server::Response::null_json();
         },
@@ -81,13 +118,17 @@ server::Router make_task_routes(TaskRouteDeps deps) {
         "/toggle_scanning",
         [deps](const server::Request& request) {
             run_guards(deps, request);
-            const TaskType task_type = read_task_type(request);
+            const ToggleRequest toggle = read_toggle_request(request);
             // Both candidates are built, whatever runs next, so a toggle that only stops
             // still needs a measurable game window.
             const auto grid_engine = deps.scanner_engine();
             const auto delivery_engine = deps.delivery_claimer_engine();
+            // "dry_run" concerns the essence scan only; the delivery claimer has nothing to preview.
+            if (toggle.dry_run && toggle.task_type == TaskType::ESSENCE) {
+                make_preview(*grid_engine);
+            }
             deps.scanner_service()->toggle_scan(
-                [&] { return task_type == TaskType::ESSENCE ? grid_engine : delivery_engine; });
+                [&] { return toggle.task_type == TaskType::ESSENCE ? grid_engine : delivery_engine; });
             return server::Response::null_json();
         },
         kWaits);

@@ -38,6 +38,8 @@ struct TaskRouteDeps {
 
 // POST /recognize_once, /start_scanning, /toggle_scanning; GET /weapon_essence_counts,
 // /scanning_status; relative to "/api". The guarded ones check "active" then "exists" first.
+// /start_scanning takes an optional body {"dry_run": bool} and /toggle_scanning an optional
+// "dry_run" beside "task_type": true starts the essence scan as a preview that clicks no button.
 [[nodiscard]] server::Router make_task_routes(TaskRouteDeps deps);
 
 } // namespace gemsight::api

@@ -53,4 +53,24 @@ ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_orig
     };
 }
 
+ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .report_store = [] { return wiring::get_report_store(); },
+        .scanner_service = [] { return wiring::get_scanner_service(); },
+        .run_guards =
+            [ui_origins = std::move(ui_origins)](const server::Request& request) {
+                const auto game = wiring::get_game_window_manager();
+                wiring::require_game_or_webview_is_active(*game, *wiring::get_webview_window_manager(),
+                                                          is_ui_page_request(request, ui_origins)
+                                                              ? wiring::RequestSource::ui_page
+                                                              : wiring::RequestSource::other);
+                wiring::require_game_window_exists(*game);
+            },
+        .undo_engine =
+            [](std::shared_ptr<const scanner::RestorePlan> plan) -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_undo_engine_dep(std::move(plan));
+        },
+    };
+}
+
 } // namespace gemsight::api

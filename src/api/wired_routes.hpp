@@ -1,6 +1,7 @@
 // The route groups' dependencies taken from the process's providers.
 #pragma once
 
+#include "api/report_routes.hpp"
 #include "api/screenshot_routes.hpp"
 #include "api/settings_routes.hpp"
 #include "api/static_data_routes.hpp"
@@ -15,5 +16,6 @@ namespace gemsight::api {
 [[nodiscard]] TaskRouteDeps wired_task_route_deps(std::vector<std::string> ui_origins);
 [[nodiscard]] StaticDataRouteDeps wired_static_data_route_deps();
 [[nodiscard]] ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_origins);
+[[nodiscard]] ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins);
 
 } // namespace gemsight::api

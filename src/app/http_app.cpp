@@ -39,7 +39,7 @@ server::ServerOptions server_options_for(const config::ServerConfig& config,
 server::Router build_routes(api::SystemRouteDeps system_deps) {
     server::Router api_tree;
     // The groups of /api in their order: settings (/config), tasks, screenshots, static data
-    // (/static), then the system group.
+    // (/static), then the system group; then the scan reports.
     api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
     api_tree.include(
         "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
@@ -47,6 +47,8 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
                              api::wired_screenshot_route_deps(ui_origins_for(config::get_server_config()))));
     api_tree.include("/static", api::make_static_data_routes(api::wired_static_data_route_deps()));
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
+    api_tree.include("", api::make_report_routes(
+                             api::wired_report_route_deps(ui_origins_for(config::get_server_config()))));
 
     server::Router ws_tree;
     ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,

@@ -69,4 +69,8 @@ fs::path get_screenshots_dir() {
     return get_root_dir() / "screenshots";
 }
 
+fs::path get_reports_dir() {
+    return get_root_dir() / "reports";
+}
+
 } // namespace gemsight::config

@@ -32,5 +32,7 @@ resolve_directories(const std::filesystem::path& executable_path,
 [[nodiscard]] std::filesystem::path get_config_path();
 [[nodiscard]] std::filesystem::path get_logs_dir();
 [[nodiscard]] std::filesystem::path get_screenshots_dir();
+// Scan reports, one JSON and one CSV file per run.
+[[nodiscard]] std::filesystem::path get_reports_dir();
 
 } // namespace gemsight::config

@@ -23,11 +23,21 @@ enum class TaskEndReason {
 [[nodiscard]] std::string_view to_string(TaskEndReason reason);
 
 struct TaskStartedEvent {
-    std::string task_type; // "essence", "recognize_once" or "delivery_claim"
+    std::string task_type;     // "essence", "recognize_once", "delivery_claim" or "undo"
+    bool dry_run = false;      // a preview: essences are judged, no button is clicked
+    std::string source_report; // an undo: the report whose changes it reverts
 };
 
-// One judged inventory cell; page, row and column count from 1. `locked` and `deprecated` are the
-// states read before any click; `actions` are the buttons then clicked ("lock", "deprecate").
+// One lock or deprecate button click an essence got, or in a preview would have got.
+struct EssenceClick {
+    std::string button;           // "lock" or "deprecate"
+    bool clicked = false;         // false in a preview
+    std::optional<bool> verified; // whether a later capture confirmed the toggle; absent when unchecked
+};
+
+// One visited inventory cell; page, row and column count from 1. `locked` and `deprecated` are the
+// states read before any click; `actions` are the buttons decided ("lock", "deprecate"), clicked
+// unless `dry_run`. An undo reports its cells with quality "restore" (or "skip" where it held back).
 struct EssenceEvent {
     int page = 1;
     int row = 1;
@@ -40,6 +50,19 @@ struct EssenceEvent {
     std::string quality; // "treasure", "trash" or "skip"
     std::vector<std::string> matched_weapons;
     std::vector<std::string> actions;
+
+    // The fuller record that scan reports keep.
+    bool lock_known = true;      // false when the lock button could not be read (`locked` is then false)
+    bool deprecate_known = true; // likewise for the deprecate button
+    std::string reason;          // why the verdict, plain text
+    std::string skip_reason;     // for a skip, what made it one: "non_five_star", "uncertain_state", ...
+    bool high_level = false;
+    bool weapons_all_blocked = false;
+    bool dry_run = false;
+    std::vector<EssenceClick> clicks;
+    // The states after this cell's clicks: what the clicks should have left, unless verified.
+    bool locked_after = false;
+    bool deprecated_after = false;
 };
 
 // A page of the inventory has been walked; `last` when no further page follows.
@@ -93,8 +116,12 @@ public:
     void set_event_sink(std::shared_ptr<EventSink> sink);
     [[nodiscard]] EventSink& event_sink() const;
 
-    // The task kind named in the events: "essence", "recognize_once" or "delivery_claim".
+    // The task kind named in the events: "essence", "recognize_once", "delivery_claim" or "undo".
     [[nodiscard]] virtual std::string_view task_type() const = 0;
+    // What the task-started event says about this run.
+    [[nodiscard]] virtual TaskStartedEvent started_event() const {
+        return {.task_type = std::string(task_type())};
+    }
     // How the last run ended by itself; `completed` unless the engine noted otherwise.
     [[nodiscard]] TaskEndReason end_reason() const { return end_reason_; }
 

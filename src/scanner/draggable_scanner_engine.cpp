@@ -33,7 +33,7 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
     const settings::UserSetting user_setting = user_setting_manager_->get_user_setting();
     reset_counters();
 
-    if (!user_setting.auto_page_flip) {
+    if (!options_.page_flip.value_or(user_setting.auto_page_flip)) {
         log.info("自动翻页已关闭，将只扫描当前页。");
         ScannerEngine::execute_grid_scan(stop_event);
         return;

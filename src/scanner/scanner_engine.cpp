@@ -3,6 +3,7 @@
 
 #include "layout/profile_description.hpp"
 #include "logging/logger.hpp"
+#include "logging/markup.hpp"
 #include "logging/properties.hpp"
 #include "scanner/action_decision.hpp"
 #include "scanner/captured_region_source.hpp"
@@ -53,8 +54,24 @@ void ScannerEngine::execute(core::StopEvent& stop_event) {
     log.debug("ScannerEngine started execution.");
     note_end_reason(core::TaskEndReason::completed);
     current_page_ = 1;
+    reached_targets_.clear();
+    restored_count_ = 0;
+    held_back_count_ = 0;
     execute_grid_scan(stop_event);
+    if (options_.restore_plan) {
+        report_unreached_targets();
+    }
     log.debug("ScannerEngine finished execution.");
+}
+
+std::string_view ScannerEngine::task_type() const {
+    return options_.restore_plan ? "undo" : "essence";
+}
+
+core::TaskStartedEvent ScannerEngine::started_event() const {
+    return {.task_type = std::string(task_type()),
+            .dry_run = options_.dry_run,
+            .source_report = options_.restore_plan ? options_.restore_plan->source_report() : std::string()};
 }
 
 WeaponEssenceCounts ScannerEngine::get_weapon_essence_counts() const {
@@ -190,6 +207,9 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         log.info("第 {} 行第 {} 列没有基质，所有基质已扫描。", row + 1, column + 1);
         return CellOutcome::inventory_end;
     }
+    if (options_.restore_plan) {
+        return restore_cell(stop_event, user_setting, page_frame, row, column, x, y);
+    }
     log.info("正在扫描第 {} 行第 {} 列的基质...", row + 1, column + 1);
     const std::optional<EssenceData> read = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
     if (!read) {
@@ -199,6 +219,7 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     const EssenceData& data = *read;
     if (data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
         data.lock_label == core::LockStatusLabel::MAYBE_LOCKED) {
+        publish_uncertain(data, row, column);
         return CellOutcome::scanned;
     }
 
@@ -222,16 +243,26 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
-    publish_essence(data, result, actions, row, column);
+    std::vector<core::EssenceClick> clicks;
     EssenceData state = data;
     for (const ScannerAction& action : actions) {
-        const bool answered = click_button_and_wait(stop_event, user_setting, action, state);
+        const bool lock_button = action.type == ActionType::CLICK_LOCK;
+        if (options_.dry_run) {
+            markup_log.info(fmt::format("<dim>预览，未点击{}按钮：{}</>", lock_button ? "锁定" : "弃用",
+                                        action.log_message));
+            clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = false});
+            continue;
+        }
+        const bool answered = click_button_and_wait(stop_event, user_setting, action.type, state);
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
+        clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = true});
         if (!answered) {
+            publish_essence(data, result, clicks, row, column);
             log.info("基质扫描被中断。");
             return CellOutcome::stopped;
         }
     }
+    publish_essence(data, result, clicks, row, column);
     return CellOutcome::scanned;
 }
 
@@ -267,8 +298,8 @@ std::optional<EssenceData> ScannerEngine::click_cell_and_read(core::StopEvent& s
 
 bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
                                           const settings::UserSetting& user_setting,
-                                          const ScannerAction& action, EssenceData& state) {
-    const bool lock = action.type == ActionType::CLICK_LOCK;
+                                          ActionType type, EssenceData& state) {
+    const bool lock = type == ActionType::CLICK_LOCK;
     const core::Point button = lock ? profile_->LOCK_BUTTON_POS() : profile_->DEPRECATE_BUTTON_POS();
     window_actions_->click(button.x, button.y);
     if (!user_setting.fast_scan) {
@@ -293,10 +324,9 @@ bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
     return answer.outcome != ScreenWaitOutcome::stopped;
 }
 
-void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
-                                    const std::vector<ScannerAction>& actions, int row, int column) const {
+core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column) {
     core::EssenceEvent event;
-    event.page = current_page_;
+    event.page = page;
     event.row = row + 1;
     event.column = column + 1;
     for (std::size_t i = 0; i < data.stats.size(); ++i) {
@@ -308,15 +338,54 @@ void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationRes
     event.rarity = std::string(core::to_string(data.rarity));
     event.locked = data.lock_label == core::LockStatusLabel::LOCKED;
     event.deprecated = data.abandon_label == core::AbandonStatusLabel::ABANDONED;
-    event.quality = std::string(core::to_string(result.quality));
-    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
-    for (const ScannerAction& action : actions) {
-        event.actions.emplace_back(action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate");
+    event.lock_known = data.lock_label != core::LockStatusLabel::MAYBE_LOCKED;
+    event.deprecate_known = data.abandon_label != core::AbandonStatusLabel::MAYBE_ABANDONED;
+    event.locked_after = event.locked;
+    event.deprecated_after = event.deprecated;
+    return event;
+}
+
+void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>& clicks) {
+    for (const core::EssenceClick& click : clicks) {
+        event.actions.push_back(click.button);
+        if (click.clicked) {
+            bool& state = click.button == "lock" ? event.locked_after : event.deprecated_after;
+            state = !state;
+        }
     }
+    event.clicks = clicks;
+}
+
+void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
+                                    const std::vector<core::EssenceClick>& clicks, int row,
+                                    int column) const {
+    core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
+    event.quality = std::string(core::to_string(result.quality));
+    event.reason = logging::render_markup(result.log_message, false);
+    if (result.quality == EssenceQuality::SKIP) {
+        event.skip_reason = "non_five_star";
+    }
+    event.high_level = result.is_high_level;
+    event.weapons_all_blocked = result.matched_weapons_all_blocked;
+    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
+    event.dry_run = options_.dry_run;
+    add_clicks(event, clicks);
+    event_sink().essence(event);
+}
+
+void ScannerEngine::publish_uncertain(const EssenceData& data, int row, int column) const {
+    core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
+    event.quality = std::string(core::to_string(EssenceQuality::SKIP));
+    event.reason = "锁定或弃用按钮的状态无法识别，未作处理。";
+    event.skip_reason = "uncertain_state";
+    event.dry_run = options_.dry_run;
     event_sink().essence(event);
 }
 
 void ScannerEngine::log_totals_and_summary() const {
+    if (options_.restore_plan) {
+        return; // an undo judges nothing; it sums up once the unreached positions are known
+    }
     WeaponEssenceCounts counts;
     int total = 0;
     {

@@ -8,6 +8,7 @@
 #include "scanner/action_decision.hpp"
 #include "scanner/adaptive_cell_waits.hpp"
 #include "scanner/essence_data.hpp"
+#include "scanner/restore_plan.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
 #include "settings/user_setting_manager.hpp"
@@ -18,11 +19,24 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace gemsight::scanner {
 
 using WeaponEssenceCounts = std::map<std::string, int>;
+
+// How a run acts on what it finds; the defaults are the plain scan.
+struct ScanOptions {
+    // A preview: walk and judge everything, click cells and drag pages, but no lock or deprecate button.
+    bool dry_run = false;
+    // Replaces the settings' `auto_page_flip` for the page-flipping engine (an undo repeats its
+    // report's walk whatever the settings say now).
+    std::optional<bool> page_flip;
+    // An undo: instead of judging, put back the states this plan records, where the essence at the
+    // position is still the same one.
+    std::shared_ptr<const RestorePlan> restore_plan;
+};
 
 class ScannerEngine : public core::AutomationEngine, public core::EventSource {
 public:
@@ -32,7 +46,12 @@ public:
                   std::shared_ptr<const layout::ResolutionProfile> profile);
 
     void execute(core::StopEvent& stop_event) override;
-    [[nodiscard]] std::string_view task_type() const override { return "essence"; }
+    [[nodiscard]] std::string_view task_type() const override;
+    [[nodiscard]] core::TaskStartedEvent started_event() const override;
+
+    // Set before the run.
+    void set_scan_options(ScanOptions options) { options_ = std::move(options); }
+    [[nodiscard]] const ScanOptions& scan_options() const { return options_; }
 
     // A snapshot; safe to call from any thread while a run goes on.
     [[nodiscard]] WeaponEssenceCounts get_weapon_essence_counts() const;
@@ -69,17 +88,27 @@ protected:
                                                    const cv::Mat& page_frame, int x, int y);
     // Clicks one button and waits for it; false when a stop ended the wait.
     bool click_button_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
-                               const ScannerAction& action, EssenceData& state);
+                               ActionType type, EssenceData& state);
 
-    // Reports one judged cell to the event sink.
+    // Reports one judged cell to the event sink, with the clicks made (or, in a preview, not made).
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
-                         const std::vector<ScannerAction>& actions, int row, int column) const;
+                         const std::vector<core::EssenceClick>& clicks, int row, int column) const;
+    // Reports a cell left alone because a button state could not be read.
+    void publish_uncertain(const EssenceData& data, int row, int column) const;
+
+    // The undo's cell: only positions of the restore plan are clicked, and only the same essence
+    // gets its states back.
+    CellOutcome restore_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                             const cv::Mat& page_frame, int row, int column, int x, int y);
+    // After an undo's walk: the plan's positions it never reached, each reported as a skip.
+    void report_unreached_targets();
 
     // "共扫描了 … 个基质。" and the per-weapon summary.
     void log_totals_and_summary() const;
 
     // The page the walk is on, counted from 1, as the essence events report it.
     int current_page_ = 1;
+    ScanOptions options_;
 
     ScannerContext ctx_;
     std::shared_ptr<core::ImageSource> image_source_;
@@ -90,6 +119,9 @@ protected:
 private:
     std::optional<AdaptiveCellWaits> adaptive_waits_; // made on first use in a run with fast_scan
     AdaptiveWaitStatistics adaptive_statistics_;      // of the run that made adaptive_waits_
+    std::set<GridPosition> reached_targets_; // an undo's plan positions met so far
+    int restored_count_ = 0;
+    int held_back_count_ = 0;
 
     mutable std::mutex counts_mutex_; // guards the two counters below
     WeaponEssenceCounts weapon_essence_counts_;
@@ -99,6 +131,11 @@ private:
 // True only when the frame clearly shows no card at the icon point: an empty slot is plain
 // container, while a card always carries its essence picture. Anything unclear counts as a card.
 [[nodiscard]] bool is_empty_slot(const cv::Mat& page_frame, int x, int y);
+
+// The event of one visited cell as read, before any verdict; `row` and `column` are 0-based.
+[[nodiscard]] core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column);
+// Records the clicks in order (as `actions` too) and the states the made ones leave.
+void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>& clicks);
 
 // Logs the per-weapon lines (rarity high to low, then ID; unknown IDs last), or the no-match line
 // when essences were judged but none counted for a weapon.

@@ -10,7 +10,15 @@ namespace gemsight::services {
 using nlohmann::ordered_json;
 
 ordered_json to_json(const core::TaskStartedEvent& event) {
-    return {{"type", "task_started"}, {"task_type", event.task_type}};
+    ordered_json message{{"type", "task_started"}, {"task_type", event.task_type}};
+    // Only previews and undos say more, so the plain scan's line stays as it always was.
+    if (event.dry_run) {
+        message["dry_run"] = true;
+    }
+    if (!event.source_report.empty()) {
+        message["source_report"] = event.source_report;
+    }
+    return message;
 }
 
 ordered_json to_json(const core::EssenceEvent& event) {
@@ -20,18 +28,22 @@ ordered_json to_json(const core::EssenceEvent& event) {
         stats.push_back(event.stats[i] ? ordered_json(*event.stats[i]) : ordered_json(nullptr));
         levels.push_back(event.levels[i] ? ordered_json(*event.levels[i]) : ordered_json(nullptr));
     }
-    return {{"type", "essence"},
-            {"page", event.page},
-            {"row", event.row},
-            {"column", event.column},
-            {"stats", std::move(stats)},
-            {"levels", std::move(levels)},
-            {"rarity", event.rarity},
-            {"locked", event.locked},
-            {"deprecated", event.deprecated},
-            {"quality", event.quality},
-            {"matched_weapons", event.matched_weapons},
-            {"actions", event.actions}};
+    ordered_json message{{"type", "essence"},
+                         {"page", event.page},
+                         {"row", event.row},
+                         {"column", event.column},
+                         {"stats", std::move(stats)},
+                         {"levels", std::move(levels)},
+                         {"rarity", event.rarity},
+                         {"locked", event.locked},
+                         {"deprecated", event.deprecated},
+                         {"quality", event.quality},
+                         {"matched_weapons", event.matched_weapons},
+                         {"actions", event.actions}};
+    if (event.dry_run) {
+        message["dry_run"] = true; // the actions were decided, not clicked
+    }
+    return message;
 }
 
 ordered_json to_json(const core::PageEvent& event) {

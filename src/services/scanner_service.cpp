@@ -31,7 +31,7 @@ public:
 
     void started() const {
         if (active()) {
-            sink_->task_started({.task_type = std::string(source_->task_type())});
+            sink_->task_started(source_->started_event());
         }
     }
 

@@ -43,6 +43,28 @@ build_scanner_engine(scanner::ScannerContext ctx, std::shared_ptr<window::Window
                                                     std::move(profile));
 }
 
+std::shared_ptr<scanner::ScannerEngine>
+build_undo_engine(scanner::ScannerContext ctx, std::shared_ptr<window::WindowManager> game_window_manager,
+                  std::shared_ptr<settings::UserSettingManager> user_setting_manager,
+                  std::shared_ptr<const layout::ResolutionProfile> profile,
+                  std::shared_ptr<const scanner::RestorePlan> plan,
+                  window::WindowActionsAdapter::Sleeper sleeper) {
+    auto wrappers = wrap_game_window(std::move(game_window_manager), std::move(sleeper));
+    const bool page_flip = plan->max_page() > 1;
+    std::shared_ptr<scanner::ScannerEngine> engine;
+    if (page_flip) {
+        engine = std::make_shared<scanner::DraggableScannerEngine>(
+            std::move(ctx), wrappers.image_source, wrappers.window_actions, std::move(user_setting_manager),
+            std::move(profile));
+    } else {
+        engine = std::make_shared<scanner::ScannerEngine>(
+            std::move(ctx), wrappers.image_source, wrappers.window_actions, std::move(user_setting_manager),
+            std::move(profile));
+    }
+    engine->set_scan_options({.page_flip = page_flip, .restore_plan = std::move(plan)});
+    return engine;
+}
+
 std::shared_ptr<scanner::OneTimeRecognitionEngine> build_one_time_recognition_engine(
     scanner::ScannerContext ctx, std::shared_ptr<window::WindowManager> game_window_manager,
     std::shared_ptr<settings::UserSettingManager> user_setting_manager,

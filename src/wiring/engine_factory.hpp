@@ -29,6 +29,15 @@ build_scanner_engine(scanner::ScannerContext ctx, std::shared_ptr<window::Window
                      std::shared_ptr<const layout::ResolutionProfile> profile,
                      window::WindowActionsAdapter::Sleeper sleeper = {});
 
+// The undo of a report: the grid walk the report's run made (page flipping when its plan reaches past
+// the first page, whatever the settings say now) with the plan to restore.
+[[nodiscard]] std::shared_ptr<scanner::ScannerEngine>
+build_undo_engine(scanner::ScannerContext ctx, std::shared_ptr<window::WindowManager> game_window_manager,
+                  std::shared_ptr<settings::UserSettingManager> user_setting_manager,
+                  std::shared_ptr<const layout::ResolutionProfile> profile,
+                  std::shared_ptr<const scanner::RestorePlan> plan,
+                  window::WindowActionsAdapter::Sleeper sleeper = {});
+
 [[nodiscard]] std::shared_ptr<scanner::OneTimeRecognitionEngine>
 build_one_time_recognition_engine(scanner::ScannerContext ctx,
                                   std::shared_ptr<window::WindowManager> game_window_manager,

@@ -24,6 +24,8 @@ struct ProcessEnvironment {
     std::function<std::shared_ptr<services::AudioService>()> make_audio_service;
     // Default: config.json in the root directory.
     std::optional<std::filesystem::path> config_path;
+    // Default: reports/ in the root directory.
+    std::optional<std::filesystem::path> reports_dir;
 };
 
 // Replaces the environment. Throws std::logic_error once a provider has read it: objects already

@@ -50,6 +50,12 @@ std::shared_ptr<scanner::ScannerEngine> get_scanner_engine_dep() {
                                 get_user_setting_manager_dep(), get_resolution_profile_dep());
 }
 
+std::shared_ptr<scanner::ScannerEngine>
+get_undo_engine_dep(std::shared_ptr<const scanner::RestorePlan> plan) {
+    return build_undo_engine(get_scanner_context_dep(), get_game_window_manager(),
+                             get_user_setting_manager_dep(), get_resolution_profile_dep(), std::move(plan));
+}
+
 std::shared_ptr<scanner::OneTimeRecognitionEngine> get_one_time_recognition_engine_dep() {
     return build_one_time_recognition_engine(get_scanner_context_dep(), get_game_window_manager(),
                                              get_user_setting_manager_dep(), get_resolution_profile_dep());

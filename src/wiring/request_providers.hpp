@@ -36,6 +36,9 @@ get_user_setting_manager_at(const std::filesystem::path& path);
 // for page flipping, else a ScannerEngine; the one-shot recognition; the delivery claimer.
 [[nodiscard]] std::shared_ptr<scanner::ScannerEngine> get_scanner_engine_dep();
 [[nodiscard]] std::shared_ptr<scanner::OneTimeRecognitionEngine> get_one_time_recognition_engine_dep();
+// The undo engine of a plan, over the game window measured now.
+[[nodiscard]] std::shared_ptr<scanner::ScannerEngine>
+get_undo_engine_dep(std::shared_ptr<const scanner::RestorePlan> plan);
 [[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine> get_delivery_claimer_engine_dep();
 
 } // namespace gemsight::wiring

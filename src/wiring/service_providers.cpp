@@ -2,7 +2,10 @@
 // and an exception during construction leaves them unmade for the next call.
 #include "wiring/service_providers.hpp"
 
+#include "config/paths.hpp"
 #include "config/version.hpp"
+#include "core/fan_out_event_sink.hpp"
+#include "reports/report_collector.hpp"
 #include "services/default_audio_service.hpp"
 #include "services/json_event_sink.hpp"
 #include "window/game_window.hpp"
@@ -68,11 +71,25 @@ std::shared_ptr<services::AudioService> get_audio_service() {
     return instance;
 }
 
+std::shared_ptr<reports::ReportStore> get_report_store() {
+    static const std::shared_ptr<reports::ReportStore> instance = [] {
+        const auto& configured = detail::process_environment().reports_dir;
+        return std::make_shared<reports::ReportStore>(configured ? *configured : config::get_reports_dir());
+    }();
+    return instance;
+}
+
 std::shared_ptr<services::ScannerService> get_scanner_service() {
-    static const std::shared_ptr<services::ScannerService> instance =
-        std::make_shared<services::ScannerService>(
-            get_audio_service(), std::make_shared<services::JsonEventSink>(
-                                     [](std::string line) { event_publisher()(std::move(line)); }));
+    static const std::shared_ptr<services::ScannerService> instance = [] {
+        auto stream = std::make_shared<services::JsonEventSink>(
+            [](std::string line) { event_publisher()(std::move(line)); });
+        // The report is saved before the stream announces the end, so a listener that reacts to
+        // "task_finished" finds it.
+        auto collector = std::make_shared<reports::ReportCollector>(get_report_store());
+        return std::make_shared<services::ScannerService>(
+            get_audio_service(), std::make_shared<core::FanOutEventSink>(
+                                     std::vector<std::shared_ptr<core::EventSink>>{collector, stream}));
+    }();
     return instance;
 }
 

@@ -2,6 +2,7 @@
 // start: where the event stream's lines go and how the UI window is closed.
 #pragma once
 
+#include "reports/report_store.hpp"
 #include "services/audio_service.hpp"
 #include "services/scanner_service.hpp"
 #include "services/system_service.hpp"
@@ -18,6 +19,8 @@ namespace gemsight::wiring {
 [[nodiscard]] std::shared_ptr<services::AudioService> get_audio_service();
 [[nodiscard]] std::shared_ptr<services::ScannerService> get_scanner_service();
 [[nodiscard]] std::shared_ptr<services::SystemService> get_system_service();
+// The scan reports folder; the task service's runs save their reports into it.
+[[nodiscard]] std::shared_ptr<reports::ReportStore> get_report_store();
 // Finds the window titled "Norvane".
 [[nodiscard]] std::shared_ptr<window::WindowManager> get_game_window_manager();
 // Finds the UI window by its own title, "Gemsight v{version} ({webview_url})".

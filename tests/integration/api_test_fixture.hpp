@@ -2,6 +2,7 @@
 // hosted on a fake desktop that the providers use instead of the native one.
 #pragma once
 
+#include "api/report_routes.hpp"
 #include "api/settings_routes.hpp"
 #include "api/static_data_routes.hpp"
 #include "api/system_routes.hpp"
@@ -82,6 +83,9 @@ struct ApiWorld {
     std::shared_ptr<services::NullAudioService> audio = std::make_shared<services::NullAudioService>();
     PublishedEvents events;
     std::atomic<int> ui_window_closed{0};
+    // The scan reports of this process, removed at its end.
+    std::filesystem::path reports_dir =
+        std::filesystem::temp_directory_path() / ("gemsight-api-reports-" + std::to_string(::getpid()));
     std::unique_ptr<server::HttpServer> server;
 
     static ApiWorld& get() {
@@ -101,6 +105,7 @@ private:
                 },
             .make_audio_service = [this] { return audio; },
             .config_path = settings_dir.path(),
+            .reports_dir = reports_dir,
         });
         wiring::set_event_publisher([this](std::string line) { events.publish(std::move(line)); });
         wiring::set_ui_window_closer([this] { ++ui_window_closed; });
@@ -115,6 +120,7 @@ private:
                                  .logs_dir = [] { return std::filesystem::temp_directory_path(); },
                                  .open_folder = [](const std::filesystem::path&) {},
                              }));
+        api_tree.include("", api::make_report_routes(api::wired_report_route_deps({kUiOrigin, kDevOrigin})));
         server::Router routes;
         routes.include("/api", api_tree);
         server::ServerOptions options;
@@ -126,6 +132,8 @@ private:
         if (server) {
             server->stop();
         }
+        std::error_code ignored;
+        std::filesystem::remove_all(reports_dir, ignored);
     }
 };
 

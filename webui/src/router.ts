@@ -1,8 +1,8 @@
-// The four pages, chosen by the location's hash (#/log), so reloads and links keep the page and the
+// The pages, chosen by the location's hash (#/log), so reloads and links keep the page and the
 // server needs no routes of its own.
 import { ref } from "vue";
 
-export const PAGES = ["dashboard", "log", "settings", "screenshots"] as const;
+export const PAGES = ["dashboard", "log", "settings", "screenshots", "reports"] as const;
 export type Page = (typeof PAGES)[number];
 
 export function pageFromHash(hash: string): Page {

@@ -1,0 +1,125 @@
+// Reports are read from the store by name only; the undo runs the guards, checks the report has
+// something to undo and hands its plan to the task service, one task at a time.
+#include "api/report_routes.hpp"
+
+#include "api/json_response.hpp"
+#include "reports/restore_plan_builder.hpp"
+#include "server/http_error.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace gemsight::api {
+namespace {
+
+enum class ReportForm { json, csv };
+
+struct ReportRequest {
+    std::string name;
+    ReportForm form = ReportForm::json;
+};
+
+// "{name}", "{name}.json" or "{name}.csv"; anything else is refused before a path is built from it.
+ReportRequest read_report_name(const server::Request& request, bool allow_extension) {
+    std::string text(request.param("name").value_or(""));
+    ReportRequest out;
+    const auto strip = [&](std::string_view extension) {
+        if (allow_extension && text.size() > extension.size() && text.ends_with(extension)) {
+            text.resize(text.size() - extension.size());
+            return true;
+        }
+        return false;
+    };
+    if (strip(".csv")) {
+        out.form = ReportForm::csv;
+    } else {
+        strip(".json");
+    }
+    if (!reports::is_report_name(text)) {
+        throw server::HttpError(400, "Invalid report name");
+    }
+    out.name = std::move(text);
+    return out;
+}
+
+nlohmann::ordered_json list_entry(const reports::ReportListEntry& entry) {
+    return {{"name", entry.name},
+            {"task_type", entry.task_type},
+            {"dry_run", entry.dry_run},
+            {"source_report", entry.source_report.empty() ? nlohmann::ordered_json(nullptr)
+                                                          : nlohmann::ordered_json(entry.source_report)},
+            {"started_at", entry.started_at},
+            {"end_reason", entry.end_reason},
+            {"summary", reports::to_json(entry.summary)}};
+}
+
+constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
+
+} // namespace
+
+server::Router make_report_routes(ReportRouteDeps deps) {
+    server::Router routes;
+    routes.get(
+        "/reports",
+        [deps](const server::Request&) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const auto& entry : deps.report_store()->list()) {
+                list.push_back(list_entry(entry));
+            }
+            return ordered_json_response({{"reports", std::move(list)}});
+        },
+        kWaits);
+    routes.get(
+        "/reports/{name}",
+        [deps](const server::Request& request) {
+            const ReportRequest wanted = read_report_name(request, true);
+            const auto store = deps.report_store();
+            if (wanted.form == ReportForm::csv) {
+                const auto path = store->csv_path(wanted.name);
+                if (!path) {
+                    throw server::HttpError(404, "Report not found");
+                }
+                server::Response response = server::Response::file_body(*path, "text/csv; charset=utf-8");
+                response.headers.set("Content-Disposition",
+                                     fmt::format("attachment; filename=\"{}.csv\"", wanted.name));
+                return response;
+            }
+            const auto report = store->load(wanted.name);
+            if (!report) {
+                throw server::HttpError(404, "Report not found");
+            }
+            return ordered_json_response(reports::to_json(*report));
+        },
+        kWaits);
+    routes.post(
+        "/reports/{name}/undo",
+        [deps](const server::Request& request) {
+            deps.run_guards(request);
+            const ReportRequest wanted = read_report_name(request, false);
+            const auto report = deps.report_store()->load(wanted.name);
+            if (!report) {
+                throw server::HttpError(404, "Report not found");
+            }
+            if (report->dry_run) {
+                throw server::HttpError(400, "A preview clicked nothing: there is nothing to undo");
+            }
+            auto plan = reports::build_restore_plan(*report);
+            if (plan->empty()) {
+                throw server::HttpError(400, "The report's run clicked nothing: there is nothing to undo");
+            }
+            const auto service = deps.scanner_service();
+            if (service->is_running()) {
+                throw server::HttpError(409, "A task is already running");
+            }
+            const auto engine = deps.undo_engine(std::move(plan));
+            service->start_scan([&engine] { return engine; });
+            return server::Response::null_json();
+        },
+        kWaits);
+    return routes;
+}
+
+} // namespace gemsight::api

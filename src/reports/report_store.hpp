@@ -1,0 +1,54 @@
+// The reports folder: saves a report as name.json and name.csv, lists the saved ones and reads one
+// back, accepting only report names so no request can reach another file.
+#pragma once
+
+#include "reports/scan_report.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gemsight::reports {
+
+// "scan_YYYYmmdd_HHMMSS", or with "_N" added when two runs started within one second.
+[[nodiscard]] bool is_report_name(std::string_view name);
+// "scan_YYYYmmdd_HHMMSS" for a moment, in local time.
+[[nodiscard]] std::string report_name_for(std::chrono::system_clock::time_point moment);
+
+struct ReportListEntry {
+    std::string name;
+    std::string task_type;
+    bool dry_run = false;
+    std::string source_report;
+    std::string started_at;
+    std::string end_reason;
+    ReportSummary summary;
+};
+
+class ReportStore {
+public:
+    explicit ReportStore(std::filesystem::path directory);
+
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
+
+    // Writes both files (creating the folder) under the report's name, or the first free "_N"
+    // variant of it; returns the name used. Throws std::filesystem::filesystem_error or
+    // std::runtime_error when the files cannot be written.
+    std::string save(ScanReport report);
+    // Newest first; files that are not readable reports are left out.
+    [[nodiscard]] std::vector<ReportListEntry> list() const;
+    // Absent for a name that is not a report name or has no readable report.
+    [[nodiscard]] std::optional<ScanReport> load(std::string_view name) const;
+    // The CSV file of a saved report; absent as for `load`.
+    [[nodiscard]] std::optional<std::filesystem::path> csv_path(std::string_view name) const;
+
+private:
+    std::filesystem::path directory_;
+    std::mutex save_mutex_; // two saves never pick the same free name
+};
+
+} // namespace gemsight::reports
