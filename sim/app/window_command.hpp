@@ -10,7 +10,7 @@ namespace gemsight::sim {
 
 inline constexpr const char* window_usage =
     "window --resolution WxH --seed S --count N [--state-file FILE] [--screen essence|delivery]\n"
-    "         [--data DIR]";
+    "         [--data DIR] [--unknown-stat P] [--toast P] [--drop-clicks P] [--late-panel P]";
 
 // Runs until SIGTERM, SIGINT or the window's close button; returns the exit code. Prints one
 // "ready" line to `out` once the first frame is on screen. Throws std::invalid_argument for bad

@@ -14,16 +14,26 @@ namespace gemsight::core {
 
 // Why a task's run ended.
 enum class TaskEndReason {
-    completed,   // the engine walked to its end (or found what it looked for)
-    stopped,     // a stop was asked
-    window_lost, // the game window went missing, left the foreground or showed an unexpected screen
-    error,       // an unexpected error escaped the engine
+    completed,        // the engine walked to its end (or found what it looked for)
+    stopped,          // a stop was asked
+    window_lost,      // the game window went missing, left the foreground or showed an unexpected screen
+    error,            // an unexpected error escaped the engine
+    click_unverified, // a button click could not be confirmed: input may not be reaching the game
 };
 
 [[nodiscard]] std::string_view to_string(TaskEndReason reason);
 
 struct TaskStartedEvent {
     std::string task_type; // "essence", "recognize_once" or "delivery_claim"
+};
+
+// One lock or deprecate button click an essence got, and what the capture after it showed.
+struct EssenceClick {
+    std::string button;           // "lock" or "deprecate"
+    bool clicked = false;         // at least one click was made
+    std::optional<bool> verified; // whether a later capture confirmed the toggle; absent when unchecked
+    std::string verification;     // "verified", "late", "retried" or "failed"
+    int attempts = 0;             // clicks made on the button (a lost click is clicked once more)
 };
 
 // One judged inventory cell; page, row and column count from 1. `locked` and `deprecated` are the
@@ -40,6 +50,13 @@ struct EssenceEvent {
     std::string quality; // "treasure", "trash" or "skip"
     std::vector<std::string> matched_weapons;
     std::vector<std::string> actions;
+
+    // A cell left alone says why: "unreadable" (a part of the panel could not be read, named in
+    // `reason`), "uncertain_state" (a button state could not be told) or "unsure_selection" (the
+    // click on the cell did not show a new essence). Empty for a judged cell.
+    std::string skip_reason;
+    std::string reason;
+    std::vector<EssenceClick> clicks; // the button clicks made, each with its verification
 };
 
 // A page of the inventory has been walked; `last` when no further page follows.
@@ -58,7 +75,8 @@ struct ClaimRefreshEvent {
 struct TaskFinishedEvent {
     std::string task_type;
     TaskEndReason reason = TaskEndReason::completed;
-    int total = 0; // essences judged (grid scans; 0 otherwise)
+    int total = 0;   // essences judged (grid scans; 0 otherwise)
+    int skipped = 0; // essences left alone because a reading or a click could not be trusted
     std::map<std::string, int> counts;
 };
 

@@ -7,6 +7,7 @@
 #include "scanner/action_decision.hpp"
 #include "scanner/evaluation.hpp"
 #include "scanner/recognition_pass.hpp"
+#include "scanner/selection_check.hpp"
 
 #include <fmt/format.h>
 #include <opencv2/core.hpp>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace gemsight::scanner {
@@ -66,10 +68,20 @@ int ScannerEngine::get_total_essence_count() const {
     return total_essence_count_;
 }
 
-void ScannerEngine::reset_counters() {
+int ScannerEngine::get_skipped_essence_count() const {
     const std::lock_guard lock(counts_mutex_);
-    weapon_essence_counts_.clear();
-    total_essence_count_ = 0;
+    return skipped_essence_count_;
+}
+
+void ScannerEngine::reset_counters() {
+    {
+        const std::lock_guard lock(counts_mutex_);
+        weapon_essence_counts_.clear();
+        total_essence_count_ = 0;
+        skipped_essence_count_ = 0;
+    }
+    last_panel_.reset();
+    first_cell_of_run_ = true;
 }
 
 bool ScannerEngine::prepare_window_and_scene(const char* missing_window_message) {
@@ -124,7 +136,10 @@ void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
     if (end == CellOutcome::window_inactive) {
         note_end_reason(core::TaskEndReason::window_lost);
     }
-    if (end != CellOutcome::stopped) {
+    if (end == CellOutcome::click_failed) {
+        note_end_reason(core::TaskEndReason::click_unverified);
+    }
+    if (end != CellOutcome::stopped && end != CellOutcome::click_failed) {
         event_sink().page({.page = current_page_, .last = end != CellOutcome::window_inactive});
     }
     // Reaching the first empty slot means every essence was visited: the walk is complete.
@@ -183,9 +198,30 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     window_actions_->click(x, y);
     window_actions_->wait(CLICK_WAIT_SECONDS);
 
-    const EssenceData data = recognize_essence(*image_source_, ctx_, *profile_);
+    EssenceData data = recognize_essence(*image_source_, ctx_, *profile_);
+    const bool first_cell = std::exchange(first_cell_of_run_, false);
+    if (!first_cell && !find_unreadable(data) && (!last_panel_ || same_panel(data, *last_panel_))) {
+        // The panel may still show the essence before: a lost or late click must not get that
+        // essence judged a second time.
+        auto confirmed = confirm_selection(data, page_frame, x, y);
+        if (!confirmed) {
+            log.warning("第 {} 行第 {} 列：点击后面板仍显示上一个基质，无法确认已选中，跳过这个基质。",
+                        row + 1, column + 1);
+            skip_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
+            return CellOutcome::scanned;
+        }
+        data = std::move(*confirmed);
+    }
+    if (const auto unreadable = find_unreadable(data)) {
+        const std::string what = unreadable->describe();
+        log.warning("第 {} 行第 {} 列的基质无法识别：{}，跳过这个基质，不做任何操作。", row + 1, column + 1,
+                    what);
+        skip_cell(data, "unreadable", what + "无法识别", row, column);
+        return CellOutcome::scanned;
+    }
     if (data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
         data.lock_label == core::LockStatusLabel::MAYBE_LOCKED) {
+        skip_cell(data, "uncertain_state", "无法确认锁定或弃用状态", row, column);
         return CellOutcome::scanned;
     }
 
@@ -209,19 +245,77 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
-    publish_essence(data, result, actions, row, column);
+    ActionVerifier verifier(ctx_, *image_source_, *window_actions_, *profile_, CLICK_WAIT_SECONDS);
+    std::vector<ClickVerification> clicks;
+    EssenceData after = data;
     for (const ScannerAction& action : actions) {
-        const core::Point button = action.type == ActionType::CLICK_LOCK ? profile_->LOCK_BUTTON_POS()
-                                                                         : profile_->DEPRECATE_BUTTON_POS();
-        window_actions_->click(button.x, button.y);
-        window_actions_->wait(CLICK_WAIT_SECONDS);
+        const bool lock_button = action.type == ActionType::CLICK_LOCK;
+        const bool want_on = lock_button ? after.lock_label != core::LockStatusLabel::LOCKED
+                                         : after.abandon_label != core::AbandonStatusLabel::ABANDONED;
+        clicks.push_back(verifier.click_and_verify(action.type, want_on));
+        if (!clicks.back().succeeded()) {
+            log.error("无法确认第 {} 页第 {} 行第 {} "
+                      "列的基质（{}）的{}按钮已切换，游戏可能没有收到点击，停止基质扫描。",
+                      current_page_, row + 1, column + 1, plain_stats_text(data, *ctx_.static_game_data),
+                      lock_button ? "锁定" : "弃用");
+            publish_essence(data, result, actions, clicks, row, column);
+            last_panel_.reset();
+            return CellOutcome::click_failed;
+        }
+        if (lock_button) {
+            after.lock_label = want_on ? core::LockStatusLabel::LOCKED : core::LockStatusLabel::NOT_LOCKED;
+        } else {
+            after.abandon_label =
+                want_on ? core::AbandonStatusLabel::ABANDONED : core::AbandonStatusLabel::NOT_ABANDONED;
+        }
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
     }
+    publish_essence(data, result, actions, clicks, row, column);
+    last_panel_ = after;
     return CellOutcome::scanned;
 }
 
-void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
-                                    const std::vector<ScannerAction>& actions, int row, int column) const {
+std::optional<EssenceData> ScannerEngine::confirm_selection(const EssenceData& first_look,
+                                                            const cv::Mat& page_frame, int x, int y) {
+    // The game may be late: one more wait, one more look.
+    window_actions_->wait(CLICK_WAIT_SECONDS);
+    EssenceData look = recognize_essence(*image_source_, ctx_, *profile_);
+    if (find_unreadable(look) || !same_panel(look, first_look)) {
+        return look;
+    }
+    // The panel stands still. A card that took the selection mark was clicked: the essence before
+    // was simply alike.
+    if (card_looks_changed(*image_source_, page_frame, x, y)) {
+        return look;
+    }
+    // The click was lost: once more.
+    window_actions_->click(x, y);
+    window_actions_->wait(CLICK_WAIT_SECONDS);
+    look = recognize_essence(*image_source_, ctx_, *profile_);
+    if (find_unreadable(look) || !same_panel(look, first_look) ||
+        card_looks_changed(*image_source_, page_frame, x, y)) {
+        return look;
+    }
+    return std::nullopt;
+}
+
+void ScannerEngine::skip_cell(const EssenceData& data, const char* skip_reason, const std::string& reason,
+                              int row, int column) {
+    {
+        const std::lock_guard lock(counts_mutex_);
+        ++skipped_essence_count_;
+    }
+    last_panel_.reset();
+    EvaluationResult result;
+    result.quality = EssenceQuality::SKIP;
+    core::EssenceEvent event = essence_event(data, result, row, column);
+    event.skip_reason = skip_reason;
+    event.reason = reason;
+    event_sink().essence(event);
+}
+
+core::EssenceEvent ScannerEngine::essence_event(const EssenceData& data, const EvaluationResult& result,
+                                                int row, int column) const {
     core::EssenceEvent event;
     event.page = current_page_;
     event.row = row + 1;
@@ -237,8 +331,22 @@ void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationRes
     event.deprecated = data.abandon_label == core::AbandonStatusLabel::ABANDONED;
     event.quality = std::string(core::to_string(result.quality));
     event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
+    return event;
+}
+
+void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
+                                    const std::vector<ScannerAction>& actions,
+                                    const std::vector<ClickVerification>& clicks, int row, int column) const {
+    core::EssenceEvent event = essence_event(data, result, row, column);
     for (const ScannerAction& action : actions) {
         event.actions.emplace_back(action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate");
+    }
+    for (const ClickVerification& click : clicks) {
+        event.clicks.push_back({.button = click.type == ActionType::CLICK_LOCK ? "lock" : "deprecate",
+                                .clicked = click.clicks > 0,
+                                .verified = click.succeeded(),
+                                .verification = std::string(to_string(click.outcome)),
+                                .attempts = click.clicks});
     }
     event_sink().essence(event);
 }
@@ -251,8 +359,17 @@ void ScannerEngine::log_totals_and_summary() const {
         counts = weapon_essence_counts_;
         total = total_essence_count_;
     }
+    int skipped = 0;
+    {
+        const std::lock_guard lock(counts_mutex_);
+        skipped = skipped_essence_count_;
+    }
     logging::logger().info("共扫描了 {} 个基质。", total);
     log_weapon_summary(counts, total, *ctx_.static_game_data);
+    if (skipped > 0) {
+        logging::logger().warning("有 {} 个基质无法可靠识别或无法确认已选中，已跳过，未做任何操作。",
+                                  skipped);
+    }
 }
 
 void log_weapon_summary(const WeaponEssenceCounts& counts, int total,

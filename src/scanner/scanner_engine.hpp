@@ -6,6 +6,7 @@
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/action_decision.hpp"
+#include "scanner/action_verifier.hpp"
 #include "scanner/essence_data.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace gemsight::scanner {
@@ -35,6 +37,8 @@ public:
     // A snapshot; safe to call from any thread while a run goes on.
     [[nodiscard]] WeaponEssenceCounts get_weapon_essence_counts() const;
     [[nodiscard]] int get_total_essence_count() const;
+    // Essences left alone because a reading or the cell click could not be trusted.
+    [[nodiscard]] int get_skipped_essence_count() const;
 
 protected:
     enum class CellOutcome {
@@ -42,6 +46,7 @@ protected:
         window_inactive, // the game left the foreground; nothing was clicked
         stopped,         // a stop was asked; nothing was clicked
         inventory_end,   // the cell holds no card: the essences ended before it
+        click_failed,    // a button click could not be confirmed: the scan must stop
     };
 
     virtual void execute_grid_scan(core::StopEvent& stop_event);
@@ -57,9 +62,20 @@ protected:
     CellOutcome scan_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                           const cv::Mat& page_frame, int row, int column, int x, int y);
 
-    // Reports one judged cell to the event sink.
+    // The event fields every visited cell has: position, readings, verdict.
+    [[nodiscard]] core::EssenceEvent essence_event(const EssenceData& data, const EvaluationResult& result,
+                                                   int row, int column) const;
+    // Reports one judged cell to the event sink, with the clicks made and how each was confirmed.
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
-                         const std::vector<ScannerAction>& actions, int row, int column) const;
+                         const std::vector<ScannerAction>& actions,
+                         const std::vector<ClickVerification>& clicks, int row, int column) const;
+    // Counts, logs and reports a cell left alone; `reason` names what could not be trusted.
+    void skip_cell(const EssenceData& data, const char* skip_reason, const std::string& reason, int row,
+                   int column);
+    // After a cell click whose panel may not be the cell's own essence: looks again, checks the
+    // card, clicks once more if the click was lost. The panel to judge, or absent when still unsure.
+    std::optional<EssenceData> confirm_selection(const EssenceData& first_look, const cv::Mat& page_frame,
+                                                 int x, int y);
 
     // "共扫描了 … 个基质。" and the per-weapon summary.
     void log_totals_and_summary() const;
@@ -74,9 +90,15 @@ protected:
     std::shared_ptr<const layout::ResolutionProfile> profile_;
 
 private:
-    mutable std::mutex counts_mutex_; // guards the two counters below
+    mutable std::mutex counts_mutex_; // guards the three counters below
     WeaponEssenceCounts weapon_essence_counts_;
     int total_essence_count_ = 0;
+    int skipped_essence_count_ = 0;
+
+    // The panel as the last judged essence left it; absent at the start of a run and after a cell
+    // that was not judged, when the next cell's panel cannot be told apart from it by comparison.
+    std::optional<EssenceData> last_panel_;
+    bool first_cell_of_run_ = true;
 };
 
 // True only when the frame clearly shows no card at the icon point: an empty slot is plain

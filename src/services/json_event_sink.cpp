@@ -20,18 +20,36 @@ ordered_json to_json(const core::EssenceEvent& event) {
         stats.push_back(event.stats[i] ? ordered_json(*event.stats[i]) : ordered_json(nullptr));
         levels.push_back(event.levels[i] ? ordered_json(*event.levels[i]) : ordered_json(nullptr));
     }
-    return {{"type", "essence"},
-            {"page", event.page},
-            {"row", event.row},
-            {"column", event.column},
-            {"stats", std::move(stats)},
-            {"levels", std::move(levels)},
-            {"rarity", event.rarity},
-            {"locked", event.locked},
-            {"deprecated", event.deprecated},
-            {"quality", event.quality},
-            {"matched_weapons", event.matched_weapons},
-            {"actions", event.actions}};
+    ordered_json json{{"type", "essence"},
+                      {"page", event.page},
+                      {"row", event.row},
+                      {"column", event.column},
+                      {"stats", std::move(stats)},
+                      {"levels", std::move(levels)},
+                      {"rarity", event.rarity},
+                      {"locked", event.locked},
+                      {"deprecated", event.deprecated},
+                      {"quality", event.quality},
+                      {"matched_weapons", event.matched_weapons},
+                      {"actions", event.actions}};
+    // The safety details appear only where there is something to say, so plain events keep their shape.
+    if (!event.skip_reason.empty()) {
+        json["skip_reason"] = event.skip_reason;
+        json["reason"] = event.reason;
+    }
+    if (!event.clicks.empty()) {
+        ordered_json clicks = ordered_json::array();
+        for (const auto& click : event.clicks) {
+            clicks.push_back(
+                {{"button", click.button},
+                 {"clicked", click.clicked},
+                 {"verified", click.verified ? ordered_json(*click.verified) : ordered_json(nullptr)},
+                 {"verification", click.verification},
+                 {"attempts", click.attempts}});
+        }
+        json["clicks"] = std::move(clicks);
+    }
+    return json;
 }
 
 ordered_json to_json(const core::PageEvent& event) {
@@ -47,11 +65,15 @@ ordered_json to_json(const core::TaskFinishedEvent& event) {
     for (const auto& [weapon_id, count] : event.counts) {
         counts[weapon_id] = count;
     }
-    return {{"type", "task_finished"},
-            {"task_type", event.task_type},
-            {"reason", std::string(core::to_string(event.reason))},
-            {"total", event.total},
-            {"counts", std::move(counts)}};
+    ordered_json json{{"type", "task_finished"},
+                      {"task_type", event.task_type},
+                      {"reason", std::string(core::to_string(event.reason))},
+                      {"total", event.total},
+                      {"counts", std::move(counts)}};
+    if (event.skipped > 0) {
+        json["skipped"] = event.skipped;
+    }
+    return json;
 }
 
 JsonEventSink::JsonEventSink(Publisher publisher) : publisher_(std::move(publisher)) {}

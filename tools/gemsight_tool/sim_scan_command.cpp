@@ -15,7 +15,8 @@ namespace {
 int run(const std::vector<std::string>& args) {
     try {
         const auto options =
-            parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip"});
+            parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip",
+                                 "--unknown-stat", "--toast", "--drop-clicks", "--late-panel"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -25,6 +26,11 @@ int run(const std::vector<std::string>& args) {
         session_options.resolution = parse_resolution(options.at("--resolution"));
         session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
         session_options.count = static_cast<int>(parse_integer("--count", options.at("--count"), 0));
+        session_options.unknown_stat = parse_probability(options, "--unknown-stat");
+        session_options.faults.seed = session_options.seed;
+        session_options.faults.toast = parse_probability(options, "--toast");
+        session_options.faults.drop_clicks = parse_probability(options, "--drop-clicks");
+        session_options.faults.late_panel = parse_probability(options, "--late-panel");
         settings::UserSetting user_setting = options.contains("--config")
                                                  ? read_settings_file(options.at("--config"))
                                                  : settings::UserSetting{};
@@ -55,6 +61,7 @@ int run(const std::vector<std::string>& args) {
             out["counts"][weapon] = count;
         }
         out["total"] = engine->get_total_essence_count();
+        out["skipped"] = engine->get_skipped_essence_count();
         out["virtual_seconds"] = session.virtual_seconds();
         out["real_seconds"] = real_seconds;
         out["log"] = capture.log().texts();
@@ -69,7 +76,7 @@ int run(const std::vector<std::string>& args) {
 const Registration
     registration("sim-scan",
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
-                  "[--page-flip on|off]",
+                  "[--page-flip on|off] [--unknown-stat P] [--toast P] [--drop-clicks P] [--late-panel P]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});
