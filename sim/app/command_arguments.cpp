@@ -38,4 +38,36 @@ std::map<std::string, std::string> parse_options(const std::vector<std::string>&
     return options;
 }
 
+double parse_real(const std::string& option, const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size()) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(option + " expects a number, got '" + text + "'");
+}
+
+SimFaults parse_fault_options(const std::map<std::string, std::string>& options,
+                              InventoryOptions& inventory) {
+    const auto probability = [&](const std::string& name) {
+        const auto found = options.find(name);
+        if (found == options.end()) {
+            return 0.0;
+        }
+        const double value = parse_real(name, found->second);
+        check_probability(name, value);
+        return value;
+    };
+    inventory.unknown_stat_share = probability("--unknown-stat");
+    SimFaults faults;
+    faults.seed = inventory.seed;
+    faults.toast = probability("--toast");
+    faults.drop_clicks = probability("--drop-clicks");
+    faults.late_panel = probability("--late-panel");
+    return faults;
+}
+
 } // namespace gemsight::sim

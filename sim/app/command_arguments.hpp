@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/point.hpp"
+#include "sim/model/inventory_generator.hpp"
+#include "sim/model/sim_faults.hpp"
 
 #include <charconv>
 #include <map>
@@ -28,5 +30,17 @@ core::Size parse_resolution(const std::string& text);
 std::map<std::string, std::string> parse_options(const std::vector<std::string>& args,
                                                  const std::vector<std::string>& known,
                                                  const std::map<std::string, std::string>& aliases = {});
+
+// The options that make the game hard: --unknown-stat shapes the inventory, --toast, --drop-clicks
+// and --late-panel the game's behaviour. Each takes a probability between 0 and 1.
+inline const std::vector<std::string> fault_option_names{"--unknown-stat", "--toast", "--drop-clicks",
+                                                         "--late-panel"};
+
+// Reads the fault options present in `options` into `inventory` and the returned faults (seeded with
+// the inventory's seed, which must already be set). Throws std::invalid_argument for a bad value.
+SimFaults parse_fault_options(const std::map<std::string, std::string>& options, InventoryOptions& inventory);
+
+// A real number, the whole text.
+double parse_real(const std::string& option, const std::string& text);
 
 } // namespace gemsight::sim

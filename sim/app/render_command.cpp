@@ -13,21 +13,6 @@
 #include <stdexcept>
 
 namespace gemsight::sim {
-namespace {
-
-double parse_real(const std::string& option, const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used == text.size()) {
-            return value;
-        }
-    } catch (const std::exception&) {
-    }
-    throw std::invalid_argument(option + " expects a number, got '" + text + "'");
-}
-
-} // namespace
 
 std::filesystem::path default_data_dir() {
     const std::filesystem::path here = std::filesystem::path("resources") / "data" / "v2";
@@ -38,11 +23,11 @@ std::filesystem::path default_data_dir() {
 }
 
 int run_render_command(const std::vector<std::string>& args, std::ostream& out) {
-    const auto options =
-        parse_options(args,
-                      {"--resolution", "--seed", "--count", "--select", "--scroll-rows", "--screen",
-                       "--noise", "--jpeg", "--brightness", "--data", "--out", "--truth"},
-                      {{"-o", "--out"}});
+    std::vector<std::string> known{"--resolution",  "--seed",   "--count", "--select",
+                                   "--scroll-rows", "--screen", "--noise", "--jpeg",
+                                   "--brightness",  "--data",   "--out",   "--truth"};
+    known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
+    const auto options = parse_options(args, known, {{"-o", "--out"}});
     for (const char* required : {"--resolution", "--out"}) {
         if (!options.contains(required)) {
             throw std::invalid_argument(std::string(required) + " is required");
@@ -60,6 +45,8 @@ int run_render_command(const std::vector<std::string>& args, std::ostream& out) 
     if (inventory.count < 0) {
         throw std::invalid_argument("--count must not be negative");
     }
+    // A single frame takes no clicks: --drop-clicks and --late-panel are checked but change nothing.
+    FaultInjector faults(parse_fault_options(options, inventory));
     const std::filesystem::path data_dir =
         get("--data") ? std::filesystem::path(*get("--data")) : default_data_dir();
     auto data = std::make_shared<const SimGameData>(SimGameData::load(data_dir));
@@ -85,7 +72,7 @@ int run_render_command(const std::vector<std::string>& args, std::ostream& out) 
         degradation.brightness = parse_number<int>("--brightness", *brightness);
     }
 
-    const OfflineFrame frame = render_offline(game, resolution, degradation);
+    const OfflineFrame frame = render_offline(game, resolution, degradation, faults.single_frame());
     const std::filesystem::path image_path = *get("--out");
     if (!cv::imwrite(image_path.string(), frame.image)) {
         throw std::runtime_error("cannot write image " + image_path.string());

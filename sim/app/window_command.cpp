@@ -61,8 +61,10 @@ private:
 } // namespace
 
 int run_window_command(const std::vector<std::string>& args, std::ostream& out) {
-    const auto options = parse_options(
-        args, {"--resolution", "--seed", "--count", "--state-file", "--screen", "--data", "--latency"});
+    std::vector<std::string> known{"--resolution", "--seed", "--count",  "--state-file",
+                                   "--screen",     "--data", "--latency"};
+    known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
+    const auto options = parse_options(args, known);
     for (const char* required : {"--resolution", "--seed", "--count"}) {
         if (!options.contains(required)) {
             throw std::invalid_argument(std::string(required) + " is required");
@@ -75,6 +77,7 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
     if (inventory.count < 0) {
         throw std::invalid_argument("--count must not be negative");
     }
+    const SimFaults faults = parse_fault_options(options, inventory);
     Screen screen = Screen::essence;
     if (options.contains("--screen")) {
         screen = parse_screen(options.at("--screen"));
@@ -93,7 +96,7 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
     auto data = std::make_shared<const SimGameData>(SimGameData::load(data_dir));
     NorvaneGame game = NorvaneGame::generate(data, inventory);
     game.set_screen(screen);
-    GameHost host(std::move(game), nullptr, resolution);
+    GameHost host(std::move(game), nullptr, resolution, faults);
     if (options.contains("--latency")) {
         Latency latency = parse_latency(options.at("--latency"));
         latency.seed = inventory.seed;

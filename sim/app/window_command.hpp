@@ -10,7 +10,8 @@ namespace gemsight::sim {
 
 inline constexpr const char* window_usage =
     "window --resolution WxH --seed S --count N [--state-file FILE] [--screen essence|delivery]\n"
-    "         [--data DIR] [--latency MIN-MAX]\n"
+    "         [--data DIR] [--latency MIN-MAX] [--unknown-stat P] [--toast P] [--drop-clicks P]\n"
+    "         [--late-panel P]\n"
     "         --latency: clicks are answered after MIN to MAX milliseconds, the panel half drawn\n"
     "         for one frame while it changes";
 

@@ -13,10 +13,16 @@ namespace {
 bool has_area(core::Size size) {
     return size.width > 0 && size.height > 0;
 }
+// What the detail panel shows: the selected essence as it is now.
+std::optional<Essence> selected_copy(const NorvaneGame& game) {
+    const Essence* essence = game.selected_essence();
+    return essence != nullptr ? std::optional<Essence>(*essence) : std::nullopt;
+}
 } // namespace
 
-GameHost::GameHost(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size)
-    : game_(std::move(game)), renderer_(std::move(renderer)), client_size_(client_size) {
+GameHost::GameHost(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size,
+                   SimFaults faults)
+    : game_(std::move(game)), faults_(faults), renderer_(std::move(renderer)), client_size_(client_size) {
     if (!renderer_) {
         renderer_ = std::make_shared<ScreenRenderer>();
     }
@@ -31,19 +37,22 @@ cv::Mat GameHost::render(core::Size client_size) {
     if (lag_) {
         lag_->prune();
     }
-    std::string key = fmt::format("{}x{}|{}|{}", client_size.width, client_size.height, revision_,
-                                  lag_ ? lag_->state_key() : std::string());
+    // Every frame drawn uses up one frame of the injected faults (a lagging panel, a banner), so the
+    // overlay is part of what decides whether the cached frame still stands.
+    const FrameOverlay overlay = faults_.next_frame();
+    std::string key = fmt::format("{}x{}|{}|{}|{}", client_size.width, client_size.height, revision_,
+                                  lag_ ? lag_->state_key() : std::string(), overlay.key());
     if (key == cached_key_ && !cached_frame_.empty()) {
         return cached_frame_;
     }
     cv::Mat frame;
     std::optional<NorvaneGame> half_drawn_from;
     const std::optional<NorvaneGame> shown = lag_ ? lag_->shown(game_, half_drawn_from) : std::nullopt;
-    frame = renderer_->render(shown ? *shown : game_, client_size);
+    frame = renderer_->render(shown ? *shown : game_, client_size, overlay);
     ++render_count_;
     if (half_drawn_from && half_drawn_from->screen() == Screen::essence) {
         // The frame in which the panel changes: its lower half still shows what was there before.
-        const cv::Mat before = renderer_->render(*half_drawn_from, client_size);
+        const cv::Mat before = renderer_->render(*half_drawn_from, client_size, overlay);
         ++render_count_;
         const GameLayout layout(client_size);
         const UiRect panel = layout.panel();
@@ -66,6 +75,16 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     }
     ++revision_;
     const GameLayout layout(client_size_);
+    const bool is_click =
+        action == PointerAction::click || (action == PointerAction::release && game_.click_pending());
+    if (is_click && faults_.drop_click()) {
+        game_.cancel_press();
+        return;
+    }
+    std::optional<Essence> panel_before;
+    if (is_click) {
+        panel_before = selected_copy(game_);
+    }
     // A release that ends a drag scrolls at once; one that ends a click is the game's to answer.
     const bool answered_later =
         lag_ && (action == PointerAction::click || (action == PointerAction::release && !game_.dragging()));
@@ -86,6 +105,9 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     case PointerAction::click:
         game_.click(client, layout);
         break;
+    }
+    if (is_click) {
+        faults_.click_taken(panel_before, selected_copy(game_) != panel_before);
     }
     if (before) {
         lag_->after_click(*before, game_);
@@ -129,8 +151,8 @@ std::string GameHost::view_key() const {
         return {};
     }
     const GameLayout layout(client_size_);
-    return fmt::format("{:.6f}|{}|{}", game_.scroll_offset(layout), game_truth(game_, client_size_).dump(),
-                       lag_ ? lag_->state_key() : std::string());
+    return fmt::format("{:.6f}|{}|{}|{}", game_.scroll_offset(layout), game_truth(game_, client_size_).dump(),
+                       lag_ ? lag_->state_key() : std::string(), faults_.peek().key());
 }
 
 } // namespace gemsight::sim

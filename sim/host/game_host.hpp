@@ -5,6 +5,7 @@
 #include "core/point.hpp"
 #include "sim/host/display_lag.hpp"
 #include "sim/model/norvane_game.hpp"
+#include "sim/model/sim_faults.hpp"
 #include "sim/render/screen_renderer.hpp"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,9 @@ enum class PointerAction { move, press, release, click };
 // Thread-safe: the fake desktop calls it from any thread; the X11 window from its event loop.
 class GameHost {
 public:
-    GameHost(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size);
+    // `faults` are the hard cases the game plays: ignored clicks, a lagging panel, banners.
+    GameHost(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size,
+             SimFaults faults = {});
 
     // The client area at `client_size`, which also becomes the size input is interpreted at.
     // Empty for a client area with no size. Frames are cached until the screen changes: the result
@@ -61,6 +64,7 @@ public:
 private:
     mutable std::mutex mutex_;
     NorvaneGame game_;
+    FaultInjector faults_;
     std::shared_ptr<ScreenRenderer> renderer_;
     core::Size client_size_;
     std::optional<DisplayLag> lag_;

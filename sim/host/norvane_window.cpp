@@ -6,8 +6,8 @@ namespace gemsight::sim {
 using platform::fake::MouseEventKind;
 
 NorvaneWindow::NorvaneWindow(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer,
-                             core::Size client_size)
-    : host_(std::move(game), std::move(renderer), client_size) {}
+                             core::Size client_size, SimFaults faults)
+    : host_(std::move(game), std::move(renderer), client_size, faults) {}
 
 cv::Mat NorvaneWindow::render(core::Size client_size) {
     return host_.render(client_size);
@@ -39,9 +39,10 @@ core::Size NorvaneWindow::client_size() const {
 }
 
 HostedNorvane::HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame game, core::Size client_size,
-                             core::Point client_origin, std::shared_ptr<ScreenRenderer> renderer)
+                             core::Point client_origin, std::shared_ptr<ScreenRenderer> renderer,
+                             SimFaults faults)
     : desktop_(desktop),
-      window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size)),
+      window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size, faults)),
       client_origin_(client_origin) {
     open_window();
 }

@@ -15,7 +15,8 @@ namespace gemsight::sim {
 // The FakeWindow face of one game. Thread-safe: the desktop calls it from any thread.
 class NorvaneWindow final : public platform::fake::FakeWindow {
 public:
-    NorvaneWindow(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size);
+    NorvaneWindow(NorvaneGame game, std::shared_ptr<ScreenRenderer> renderer, core::Size client_size,
+                  SimFaults faults = {});
 
     [[nodiscard]] cv::Mat render(core::Size client_size) override;
     void on_mouse_event(const platform::fake::MouseEvent& event) override;
@@ -37,7 +38,7 @@ class HostedNorvane {
 public:
     HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame game,
                   core::Size client_size = {1920, 1080}, core::Point client_origin = {0, 0},
-                  std::shared_ptr<ScreenRenderer> renderer = nullptr);
+                  std::shared_ptr<ScreenRenderer> renderer = nullptr, SimFaults faults = {});
     ~HostedNorvane();
     HostedNorvane(const HostedNorvane&) = delete;
     HostedNorvane& operator=(const HostedNorvane&) = delete;

@@ -27,13 +27,33 @@ int pick_rarity(SeededRandom& random) {
     return random.between(1, 3);
 }
 
+// Mixed into the seed so the unknown stats never replay the inventory's own draws.
+constexpr std::uint64_t unknown_stat_salt = 0x3C6EF372FE94F82BULL;
+
+// Puts an unknown stat into one row of the essence, with a level that fits the row.
+void add_unknown_stat(SeededRandom& random, Essence& essence) {
+    const auto& names = unknown_stat_names();
+    const auto row = static_cast<std::size_t>(random.below(3));
+    essence.stats[row] = names[static_cast<std::size_t>(random.below(static_cast<int>(names.size())))];
+    essence.levels[row] = random.between(1, row == 2 ? max_skill_level : max_level);
+}
+
 } // namespace
+
+const std::vector<std::string>& unknown_stat_names() {
+    static const std::vector<std::string> names{"潮汐共鸣", "星辉低鸣", "裂隙之力", "晨曦庇护", "虚空低语"};
+    return names;
+}
 
 std::vector<Essence> generate_inventory(const SimGameData& data, const InventoryOptions& options) {
     if (options.count < 0) {
         throw std::invalid_argument("essence count must not be negative");
     }
+    if (!(options.unknown_stat_share >= 0.0 && options.unknown_stat_share <= 1.0)) {
+        throw std::invalid_argument("unknown-stat share must be between 0 and 1");
+    }
     SeededRandom random(options.seed);
+    SeededRandom unknown_random(options.seed ^ unknown_stat_salt);
     const auto attributes = data.stats_of(StatKind::attribute);
     const auto secondaries = data.stats_of(StatKind::secondary);
     const auto skills = data.stats_of(StatKind::skill);
@@ -63,6 +83,9 @@ std::vector<Essence> generate_inventory(const SimGameData& data, const Inventory
         essence.rarity = pick_rarity(random);
         essence.locked = random.chance(options.locked_share);
         essence.deprecated = random.chance(options.deprecated_share);
+        if (options.unknown_stat_share > 0.0 && unknown_random.chance(options.unknown_stat_share)) {
+            add_unknown_stat(unknown_random, essence);
+        }
         inventory.push_back(std::move(essence));
     }
     return inventory;

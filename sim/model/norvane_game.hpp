@@ -67,6 +67,10 @@ public:
     void release(core::Point point, const GameLayout& layout);
     void click(core::Point point, const GameLayout& layout);
     [[nodiscard]] bool dragging() const { return drag_.has_value() && drag_->moved; }
+    // The button is down and has not moved: releasing it here would be a click.
+    [[nodiscard]] bool click_pending() const { return drag_.has_value() && !drag_->moved; }
+    // Forgets a press, as if the game never saw it.
+    void cancel_press() { drag_.reset(); }
 
 private:
     struct Drag {

@@ -1,6 +1,8 @@
 // Drawing of the weapon-essence page, every element at its place in the game's layout.
 #include "sim/render/essence_page_painter.hpp"
 
+#include "sim/model/sim_faults.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -154,6 +156,16 @@ void paint_detail_panel(Canvas& canvas, const GameLayout& layout, TextPainter& t
                         pip < level ? palette::pip_lit : palette::pip_dark);
         }
     }
+}
+
+void paint_toast(Canvas& canvas, const GameLayout& layout, TextPainter& text, double top) {
+    const UiRect panel = layout.panel();
+    const UiRect banner{panel.x0, top, panel.x1, top + FaultInjector::toast_height};
+    canvas.fill(banner, {36, 32, 30});
+    canvas.frame(banner, 2, {170, 200, 215});
+    canvas.disc(banner.x0 + 30, (banner.y0 + banner.y1) / 2, 12, {60, 170, 90});
+    text_at(canvas, text, "获得道具：调频模块 ×3", 22, banner.x0 + 52, (banner.y0 + banner.y1) / 2,
+            palette::text_light);
 }
 
 } // namespace gemsight::sim

@@ -14,6 +14,8 @@ void paint_card(Canvas& canvas, const SimGameData& data, const Essence& essence,
 void paint_scrollbar(Canvas& canvas, const GameLayout& layout, const NorvaneGame& game);
 void paint_detail_panel(Canvas& canvas, const GameLayout& layout, TextPainter& text, const SimGameData& data,
                         const Essence* essence);
+// A notification banner across the detail panel whose top edge is at `top` (UI units).
+void paint_toast(Canvas& canvas, const GameLayout& layout, TextPainter& text, double top);
 // Shared by every screen: the top bar with the currency balances, and the UID in the corner.
 void paint_top_bar(Canvas& canvas, const GameLayout& layout, TextPainter& text, const std::string& title);
 void paint_uid(Canvas& canvas, TextPainter& text, const std::string& uid);

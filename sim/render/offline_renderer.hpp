@@ -15,10 +15,13 @@ struct OfflineFrame {
     nlohmann::ordered_json truth; // what the frame shows (model/truth.hpp)
 };
 
+// A frame with a notification banner says so in its truth ("toast": {"top": y}, UI units).
 [[nodiscard]] OfflineFrame render_offline(ScreenRenderer& renderer, const NorvaneGame& game,
-                                          core::Size window_size, const Degradation& degradation = {});
+                                          core::Size window_size, const Degradation& degradation = {},
+                                          const FrameOverlay& overlay = {});
 // As above with a renderer shared by the whole process (built on first use).
 [[nodiscard]] OfflineFrame render_offline(const NorvaneGame& game, core::Size window_size,
-                                          const Degradation& degradation = {});
+                                          const Degradation& degradation = {},
+                                          const FrameOverlay& overlay = {});
 
 } // namespace gemsight::sim

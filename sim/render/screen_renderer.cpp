@@ -16,7 +16,7 @@ constexpr std::size_t max_cached_cards = 512;
 
 ScreenRenderer::ScreenRenderer(const std::filesystem::path& font) : text_(font) {}
 
-cv::Mat ScreenRenderer::render(const NorvaneGame& game, core::Size window_size) {
+cv::Mat ScreenRenderer::render(const NorvaneGame& game, core::Size window_size, const FrameOverlay& overlay) {
     const GameLayout layout(window_size);
     const std::lock_guard lock(mutex_);
     cv::Mat frame = background(layout, game.screen(), game).clone();
@@ -25,7 +25,15 @@ cv::Mat ScreenRenderer::render(const NorvaneGame& game, core::Size window_size) 
     case Screen::essence:
         paint_cards(frame, layout, game);
         paint_scrollbar(canvas, layout, game);
-        paint_detail_panel(canvas, layout, text_, game.data(), game.selected_essence());
+        if (overlay.stale_panel) {
+            paint_detail_panel(canvas, layout, text_, game.data(),
+                               overlay.panel_essence ? &*overlay.panel_essence : nullptr);
+        } else {
+            paint_detail_panel(canvas, layout, text_, game.data(), game.selected_essence());
+        }
+        if (overlay.toast_top) {
+            paint_toast(canvas, layout, text_, *overlay.toast_top);
+        }
         paint_uid(canvas, text_, game.uid()); // drawn over everything, as the game's overlay is
         break;
     case Screen::delivery:

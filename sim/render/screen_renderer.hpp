@@ -3,6 +3,7 @@
 
 #include "core/point.hpp"
 #include "sim/model/norvane_game.hpp"
+#include "sim/model/sim_faults.hpp"
 #include "sim/render/text_painter.hpp"
 
 #include <opencv2/core/mat.hpp>
@@ -22,8 +23,9 @@ public:
     explicit ScreenRenderer(const std::filesystem::path& font = default_font_path);
 
     // An 8-bit BGR image of `window_size` pixels. Throws std::invalid_argument for a size that is not
-    // positive.
-    [[nodiscard]] cv::Mat render(const NorvaneGame& game, core::Size window_size);
+    // positive. `overlay` draws what a fault changes in this frame (a lagging panel, a banner).
+    [[nodiscard]] cv::Mat render(const NorvaneGame& game, core::Size window_size,
+                                 const FrameOverlay& overlay = {});
 
 private:
     const cv::Mat& background(const GameLayout& layout, Screen screen, const NorvaneGame& game);

@@ -139,7 +139,12 @@ server::Router make_task_routes(TaskRouteDeps deps) {
             for (const auto& [weapon_id, count] : deps.scanner_service()->get_weapon_essence_counts()) {
                 counts[weapon_id] = count;
             }
-            return server::Response::json({{"counts", counts}});
+            nlohmann::json body{{"counts", counts}};
+            // Only a scan that left essences alone reports them, so a clean scan's answer keeps its shape.
+            if (const int skipped = deps.scanner_service()->get_skipped_essence_count(); skipped > 0) {
+                body["skipped"] = skipped;
+            }
+            return server::Response::json(body);
         },
         kWaits);
     routes.get(

@@ -13,6 +13,8 @@ std::string_view to_string(TaskEndReason reason) {
         return "window_lost";
     case TaskEndReason::error:
         return "error";
+    case TaskEndReason::click_unverified:
+        return "click_unverified";
     }
     return "error";
 }

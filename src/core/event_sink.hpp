@@ -14,10 +14,11 @@ namespace gemsight::core {
 
 // Why a task's run ended.
 enum class TaskEndReason {
-    completed,   // the engine walked to its end (or found what it looked for)
-    stopped,     // a stop was asked
-    window_lost, // the game window went missing, left the foreground or showed an unexpected screen
-    error,       // an unexpected error escaped the engine
+    completed,        // the engine walked to its end (or found what it looked for)
+    stopped,          // a stop was asked
+    window_lost,      // the game window went missing, left the foreground or showed an unexpected screen
+    error,            // an unexpected error escaped the engine
+    click_unverified, // a button click could not be confirmed: input may not be reaching the game
 };
 
 [[nodiscard]] std::string_view to_string(TaskEndReason reason);
@@ -28,11 +29,14 @@ struct TaskStartedEvent {
     std::string source_report; // an undo: the report whose changes it reverts
 };
 
-// One lock or deprecate button click an essence got, or in a preview would have got.
+// One lock or deprecate button click an essence got (or in a preview would have got), and what the
+// capture after it showed.
 struct EssenceClick {
     std::string button;           // "lock" or "deprecate"
-    bool clicked = false;         // false in a preview
+    bool clicked = false;         // at least one click was made; false in a preview
     std::optional<bool> verified; // whether a later capture confirmed the toggle; absent when unchecked
+    std::string verification;     // "verified", "late", "retried" or "failed"; empty when unchecked
+    int attempts = 0;             // clicks made on the button (a lost click is clicked once more)
 };
 
 // One visited inventory cell; page, row and column count from 1. `locked` and `deprecated` are the
@@ -55,12 +59,16 @@ struct EssenceEvent {
     bool lock_known = true;      // false when the lock button could not be read (`locked` is then false)
     bool deprecate_known = true; // likewise for the deprecate button
     std::string reason;          // why the verdict, plain text
-    std::string skip_reason;     // for a skip, what made it one: "non_five_star", "uncertain_state", ...
+    // For a skip, what made it one: "non_five_star" (judged, not a five-star essence), "unreadable"
+    // (a part of the panel could not be read, named in `reason`), "uncertain_state" (a button state
+    // could not be told), "unsure_selection" (the click on the cell did not show a new essence), and
+    // for an undo "changed" or "not_reached". Empty for a judged cell.
+    std::string skip_reason;
     bool high_level = false;
     bool weapons_all_blocked = false;
     bool dry_run = false;
-    std::vector<EssenceClick> clicks;
-    // The states after this cell's clicks: what the clicks should have left, unless verified.
+    std::vector<EssenceClick> clicks; // the button clicks, each with its verification
+    // The states after this cell's clicks: what the confirmed (or unchecked) clicks left.
     bool locked_after = false;
     bool deprecated_after = false;
 };
@@ -81,7 +89,8 @@ struct ClaimRefreshEvent {
 struct TaskFinishedEvent {
     std::string task_type;
     TaskEndReason reason = TaskEndReason::completed;
-    int total = 0; // essences judged (grid scans; 0 otherwise)
+    int total = 0;   // essences judged (grid scans; 0 otherwise)
+    int skipped = 0; // essences left alone because a reading or a click could not be trusted
     std::map<std::string, int> counts;
 };
 

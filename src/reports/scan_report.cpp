@@ -83,7 +83,11 @@ core::EssenceEvent record_from_json(const json& value) {
     for (const json& click : value.at("clicks")) {
         record.clicks.push_back({.button = click.at("button").get<std::string>(),
                                  .clicked = click.at("clicked").get<bool>(),
-                                 .verified = optional_bool(click.value("verified", json(nullptr)))});
+                                 .verified = optional_bool(click.value("verified", json(nullptr))),
+                                 .verification = click.value("verification", json(nullptr)).is_string()
+                                                     ? click.at("verification").get<std::string>()
+                                                     : std::string(),
+                                 .attempts = click.value("attempts", 0)});
         record.actions.push_back(record.clicks.back().button);
     }
     record.locked_after = optional_bool(value.at("locked_after")).value_or(record.locked);
@@ -116,6 +120,9 @@ std::string click_text(const core::EssenceClick& click) {
     }
     if (click.verified) {
         text += *click.verified ? "（已验证）" : "（未生效）";
+    }
+    if (click.attempts > 1) {
+        text += fmt::format("（点击 {} 次）", click.attempts);
     }
     return text;
 }
@@ -161,7 +168,10 @@ ordered_json to_json(const core::EssenceEvent& record) {
         clicks.push_back(
             {{"button", click.button},
              {"clicked", click.clicked},
-             {"verified", click.verified ? ordered_json(*click.verified) : ordered_json(nullptr)}});
+             {"verified", click.verified ? ordered_json(*click.verified) : ordered_json(nullptr)},
+             {"verification",
+              click.verification.empty() ? ordered_json(nullptr) : ordered_json(click.verification)},
+             {"attempts", click.attempts}});
     }
     return {{"page", record.page},
             {"row", record.row},

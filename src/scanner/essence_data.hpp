@@ -11,6 +11,21 @@
 
 namespace gemsight::scanner {
 
+// A part of the panel that showed something no reading could be trusted for: content in a stat row
+// that no template matches, a level that does not fit its row, or a rarity mark that is not one
+// plain colour. Such an essence is left alone rather than judged on a guess.
+struct UnreadableReading {
+    enum class Part { stat, level, rarity };
+    Part part = Part::stat;
+    int row = 0;             // the stat row (0 at the top); 0 for the rarity
+    double best_score = 0.0; // the best template or colour score the reading reached
+
+    // "第 2 条属性", "第 2 条属性的等级" or "稀有度", and the score, for log lines and reports.
+    [[nodiscard]] std::string describe() const;
+
+    friend bool operator==(const UnreadableReading&, const UnreadableReading&) = default;
+};
+
 // The panel as read: stats and levels row by row (top to bottom), then rarity and button states.
 struct EssenceData {
     std::array<std::optional<game_data::StatId>, 3> stats;
@@ -18,6 +33,8 @@ struct EssenceData {
     core::RarityLabel rarity = core::RarityLabel::OTHER;
     core::AbandonStatusLabel abandon_label = core::AbandonStatusLabel::MAYBE_ABANDONED;
     core::LockStatusLabel lock_label = core::LockStatusLabel::MAYBE_LOCKED;
+    // The first part that could not be read, top to bottom; the readings above are then partial.
+    std::optional<UnreadableReading> unreadable;
 
     friend bool operator==(const EssenceData&, const EssenceData&) = default;
 };

@@ -6,6 +6,7 @@
 #include "logging/logger.hpp"
 #include "recognition/label_text.hpp"
 #include "scanner/evaluation.hpp"
+#include "scanner/reading_checks.hpp"
 
 #include <fmt/format.h>
 
@@ -63,7 +64,10 @@ std::string stats_text(const EssenceData& data, const game_data::StaticGameData&
         }
         const auto& stat_id = data.stats[row];
         if (!stat_id) {
-            text += "无";
+            const bool unreadable = data.unreadable &&
+                                    data.unreadable->part == UnreadableReading::Part::stat &&
+                                    data.unreadable->row == static_cast<int>(row);
+            text += unreadable ? "无法识别" : "无";
             continue;
         }
         const auto stat = static_game_data.get_stat(*stat_id);
@@ -125,10 +129,24 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
     EssenceData data;
     const std::array<core::Region, 3> stat_regions{profile.STATS_0_ROI(), profile.STATS_1_ROI(),
                                                    profile.STATS_2_ROI()};
+    const int level_radius = ctx.attr_level_recognizer->profile().brightness_profile.sample_radius;
+    const auto note_unreadable = [&data](UnreadableReading::Part part, std::size_t row, double score) {
+        if (!data.unreadable) {
+            data.unreadable =
+                UnreadableReading{.part = part, .row = static_cast<int>(row), .best_score = score};
+        }
+    };
     for (std::size_t row = 0; row < stat_regions.size(); ++row) {
-        const auto [stat, score] =
-            ctx.attr_recognizer->recognize_roi(panel_source.screenshot(in_panel(stat_regions[row])));
+        const cv::Mat row_image = panel_source.screenshot(in_panel(stat_regions[row]));
+        const auto [stat, score] = ctx.attr_recognizer->recognize_roi(row_image);
         data.stats[row] = stat;
+        // Only a plainly empty row is an absent stat; content no template matches is unreadable, and
+        // so is a match below the recognizer's confident threshold: a name the templates do not know
+        // can look half like one they do.
+        if ((!stat && !is_plain_region(row_image, EMPTY_ROW_MAX_STDDEV)) ||
+            (stat && score < ctx.attr_recognizer->profile().high_threshold)) {
+            note_unreadable(UnreadableReading::Part::stat, row, score);
+        }
         log.debug("属性 {} 识别结果: {} (分数: {:.3f})", row, recognition::label_text(stat), score);
 
         std::vector<core::Point> icons = level_points.at(row);
@@ -137,6 +155,9 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
         }
         const auto level = ctx.attr_level_recognizer->recognize_level(panel_image, icons);
         data.levels[row] = level;
+        if (!level_squares_plain(panel_image, icons, level_radius)) {
+            note_unreadable(UnreadableReading::Part::level, row, 0.0);
+        }
         if (level) {
             log.debug("属性 {} 等级识别结果: +{}", row, *level);
         } else {
@@ -144,9 +165,13 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
         }
     }
 
-    const auto [rarity, rarity_score] = ctx.rarity_recognizer->recognize_roi_fallback(
-        panel_source.screenshot(in_panel(profile.RARITY_ROI())), RarityLabel::OTHER);
+    const cv::Mat rarity_image = panel_source.screenshot(in_panel(profile.RARITY_ROI()));
+    const auto [rarity, rarity_score] =
+        ctx.rarity_recognizer->recognize_roi_fallback(rarity_image, RarityLabel::OTHER);
     data.rarity = rarity;
+    if (!is_plain_region(rarity_image, RARITY_MARK_MAX_STDDEV)) {
+        note_unreadable(UnreadableReading::Part::rarity, 0, rarity_score);
+    }
     log.debug("稀有度识别结果: {} (分数: {:.3f})", rarity, rarity_score);
 
     const auto [abandon, abandon_score] = ctx.abandon_status_recognizer->recognize_roi_fallback(
@@ -167,6 +192,17 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
     return data;
 }
 
+std::string plain_stats_text(const EssenceData& data, const game_data::StaticGameData& static_game_data) {
+    return stats_text(data, static_game_data);
+}
+
+std::optional<UnreadableReading> find_unreadable(const EssenceData& data) {
+    if (data.unreadable) {
+        return data.unreadable;
+    }
+    return levels_not_fitting_stats(data);
+}
+
 void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
                     const settings::UserSetting& user_setting, const layout::ResolutionProfile& profile) {
     auto cached = core::InMemoryImageSource::cache_from(image_source);
@@ -174,6 +210,13 @@ void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
         return;
     }
     const EssenceData data = recognize_essence(cached, ctx, profile);
+    if (const auto unreadable = find_unreadable(data)) {
+        logging::logger()
+            .opt({.colors = true})
+            .warning(
+                fmt::format("这个基质<yellow>无法识别</>：{}无法识别，不作判定。", unreadable->describe()));
+        return;
+    }
     if (data.abandon_label == AbandonStatusLabel::MAYBE_ABANDONED ||
         data.lock_label == LockStatusLabel::MAYBE_LOCKED) {
         return;

@@ -8,6 +8,9 @@
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
 
+#include <optional>
+#include <string>
+
 namespace gemsight::scanner {
 
 // True when the source has the profile's logical size and shows the essence screen; otherwise the
@@ -24,6 +27,14 @@ namespace gemsight::scanner {
 // every panel region from that capture; logs what it found.
 [[nodiscard]] EssenceData recognize_essence(core::ImageSource& image_source, const ScannerContext& ctx,
                                             const layout::ResolutionProfile& profile);
+
+// What makes the reading untrustworthy, if anything: a part the pass could not read, or levels that
+// do not fit the stats beside them (a stat always has a level, an empty row none).
+[[nodiscard]] std::optional<UnreadableReading> find_unreadable(const EssenceData& data);
+
+// The stats as the recognition line writes them ("暴击率提升+3、无、追击+1"), naming an essence in logs.
+[[nodiscard]] std::string plain_stats_text(const EssenceData& data,
+                                           const game_data::StaticGameData& static_game_data);
 
 // The one-shot flow without clicks: one capture, scene check, recognition and the verdict line.
 void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,

@@ -6,7 +6,6 @@
 #include "logging/markup.hpp"
 #include "logging/properties.hpp"
 #include "scanner/action_decision.hpp"
-#include "scanner/captured_region_source.hpp"
 #include "scanner/evaluation.hpp"
 #include "scanner/recognition_pass.hpp"
 
@@ -16,13 +15,13 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace gemsight::scanner {
 namespace {
 
 constexpr double SETTLE_WAIT_SECONDS = 0.5;
-constexpr double CLICK_WAIT_SECONDS = 0.3;
 
 // Half the side of the square looked at around an icon point: well inside a 145-pixel card, large
 // enough that the essence picture always shows in it.
@@ -84,15 +83,25 @@ int ScannerEngine::get_total_essence_count() const {
     return total_essence_count_;
 }
 
+int ScannerEngine::get_skipped_essence_count() const {
+    const std::lock_guard lock(counts_mutex_);
+    return skipped_essence_count_;
+}
+
 AdaptiveWaitStatistics ScannerEngine::adaptive_wait_statistics() const {
     return adaptive_waits_ ? adaptive_waits_->statistics() : AdaptiveWaitStatistics{};
 }
 
 void ScannerEngine::reset_counters() {
     adaptive_waits_.reset();
-    const std::lock_guard lock(counts_mutex_);
-    weapon_essence_counts_.clear();
-    total_essence_count_ = 0;
+    {
+        const std::lock_guard lock(counts_mutex_);
+        weapon_essence_counts_.clear();
+        total_essence_count_ = 0;
+        skipped_essence_count_ = 0;
+    }
+    last_panel_.reset();
+    first_cell_of_run_ = true;
 }
 
 bool ScannerEngine::prepare_window_and_scene(const char* missing_window_message) {
@@ -147,7 +156,10 @@ void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
     if (end == CellOutcome::window_inactive) {
         note_end_reason(core::TaskEndReason::window_lost);
     }
-    if (end != CellOutcome::stopped) {
+    if (end == CellOutcome::click_failed) {
+        note_end_reason(core::TaskEndReason::click_unverified);
+    }
+    if (end != CellOutcome::stopped && end != CellOutcome::click_failed) {
         event_sink().page({.page = current_page_, .last = end != CellOutcome::window_inactive});
     }
     // Reaching the first empty slot means every essence was visited: the walk is complete.
@@ -211,15 +223,30 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         return restore_cell(stop_event, user_setting, page_frame, row, column, x, y);
     }
     log.info("正在扫描第 {} 行第 {} 列的基质...", row + 1, column + 1);
-    const std::optional<EssenceData> read = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
+    bool unsure = false;
+    const std::optional<EssenceData> read =
+        select_and_read(stop_event, user_setting, page_frame, x, y, unsure);
     if (!read) {
         log.info("基质扫描被中断。");
         return CellOutcome::stopped;
     }
     const EssenceData& data = *read;
+    if (unsure) {
+        log.warning("第 {} 行第 {} 列：点击后面板仍显示上一个基质，无法确认已选中，跳过这个基质。", row + 1,
+                    column + 1);
+        skip_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
+        return CellOutcome::scanned;
+    }
+    if (const auto unreadable = find_unreadable(data)) {
+        const std::string what = unreadable->describe();
+        log.warning("第 {} 行第 {} 列的基质无法识别：{}，跳过这个基质，不做任何操作。", row + 1, column + 1,
+                    what);
+        skip_cell(data, "unreadable", what + "无法识别", row, column);
+        return CellOutcome::scanned;
+    }
     if (data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
         data.lock_label == core::LockStatusLabel::MAYBE_LOCKED) {
-        publish_uncertain(data, row, column);
+        skip_cell(data, "uncertain_state", "无法确认锁定或弃用状态", row, column);
         return CellOutcome::scanned;
     }
 
@@ -244,7 +271,7 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
     std::vector<core::EssenceClick> clicks;
-    EssenceData state = data;
+    EssenceData after = data;
     for (const ScannerAction& action : actions) {
         const bool lock_button = action.type == ActionType::CLICK_LOCK;
         if (options_.dry_run) {
@@ -253,75 +280,51 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
             clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = false});
             continue;
         }
-        const bool answered = click_button_and_wait(stop_event, user_setting, action.type, state);
-        markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
-        clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = true});
-        if (!answered) {
+        const bool want_on = lock_button ? after.lock_label != core::LockStatusLabel::LOCKED
+                                         : after.abandon_label != core::AbandonStatusLabel::ABANDONED;
+        const ClickVerification verification =
+            click_button_verified(stop_event, user_setting, action.type, want_on);
+        clicks.push_back(essence_click_of(verification));
+        if (verification.stopped) {
+            markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
             publish_essence(data, result, clicks, row, column);
+            last_panel_.reset();
             log.info("基质扫描被中断。");
             return CellOutcome::stopped;
         }
+        if (!verification.succeeded()) {
+            // Clicking on while input does not reach the game would be clicking blind.
+            log_click_failure(data, action.type, row, column);
+            publish_essence(data, result, clicks, row, column);
+            last_panel_.reset();
+            return CellOutcome::click_failed;
+        }
+        apply_click(after, action.type, want_on);
+        markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
     }
     publish_essence(data, result, clicks, row, column);
+    last_panel_ = after;
     return CellOutcome::scanned;
 }
 
-std::optional<EssenceData> ScannerEngine::click_cell_and_read(core::StopEvent& stop_event,
-                                                              const settings::UserSetting& user_setting,
-                                                              const cv::Mat& page_frame, int x, int y) {
-    if (!user_setting.fast_scan) {
-        window_actions_->click(x, y);
-        window_actions_->wait(CLICK_WAIT_SECONDS);
-        return recognize_essence(*image_source_, ctx_, *profile_);
+void apply_click(EssenceData& state, ActionType type, bool on) {
+    if (type == ActionType::CLICK_LOCK) {
+        state.lock_label = on ? core::LockStatusLabel::LOCKED : core::LockStatusLabel::NOT_LOCKED;
+    } else {
+        state.abandon_label =
+            on ? core::AbandonStatusLabel::ABANDONED : core::AbandonStatusLabel::NOT_ABANDONED;
     }
-    if (!adaptive_waits_) {
-        adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
-    }
-    const cv::Mat panel_before = adaptive_waits_->capture_panel();
-    window_actions_->click(x, y);
-    ScreenWaitResult answer =
-        adaptive_waits_->wait_for_cell(page_frame, x, y, panel_before, CLICK_WAIT_SECONDS);
-    switch (answer.outcome) {
-    case ScreenWaitOutcome::stopped:
-        return std::nullopt;
-    case ScreenWaitOutcome::settled: {
-        // Read the very pixels that settled, not a new capture.
-        CapturedRegionSource settled(*image_source_, adaptive_waits_->panel_region(),
-                                     std::move(answer.captures.at(1)));
-        return recognize_essence(settled, ctx_, *profile_);
-    }
-    case ScreenWaitOutcome::capped:
-        break;
-    }
-    return recognize_essence(*image_source_, ctx_, *profile_);
 }
 
-bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
-                                          const settings::UserSetting& user_setting,
-                                          ActionType type, EssenceData& state) {
-    const bool lock = type == ActionType::CLICK_LOCK;
-    const core::Point button = lock ? profile_->LOCK_BUTTON_POS() : profile_->DEPRECATE_BUTTON_POS();
-    window_actions_->click(button.x, button.y);
-    if (!user_setting.fast_scan) {
-        window_actions_->wait(CLICK_WAIT_SECONDS);
-        return true;
+core::EssenceClick essence_click_of(const ClickVerification& verification) {
+    core::EssenceClick click{.button = verification.type == ActionType::CLICK_LOCK ? "lock" : "deprecate",
+                             .clicked = verification.clicks > 0,
+                             .attempts = verification.clicks};
+    if (!verification.stopped) {
+        click.verified = verification.succeeded();
+        click.verification = std::string(to_string(verification.outcome));
     }
-    if (!adaptive_waits_) {
-        adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
-    }
-    ScreenWaitResult answer;
-    if (lock) {
-        state.lock_label = state.lock_label == core::LockStatusLabel::LOCKED
-                               ? core::LockStatusLabel::NOT_LOCKED
-                               : core::LockStatusLabel::LOCKED;
-        answer = adaptive_waits_->wait_for_lock_button(state.lock_label, CLICK_WAIT_SECONDS);
-    } else {
-        state.abandon_label = state.abandon_label == core::AbandonStatusLabel::ABANDONED
-                                  ? core::AbandonStatusLabel::NOT_ABANDONED
-                                  : core::AbandonStatusLabel::ABANDONED;
-        answer = adaptive_waits_->wait_for_deprecate_button(state.abandon_label, CLICK_WAIT_SECONDS);
-    }
-    return answer.outcome != ScreenWaitOutcome::stopped;
+    return click;
 }
 
 core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column) {
@@ -348,7 +351,8 @@ core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, 
 void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>& clicks) {
     for (const core::EssenceClick& click : clicks) {
         event.actions.push_back(click.button);
-        if (click.clicked) {
+        // A click a later capture did not confirm left the state it found, as far as is known.
+        if (click.clicked && click.verified.value_or(true)) {
             bool& state = click.button == "lock" ? event.locked_after : event.deprecated_after;
             state = !state;
         }
@@ -373,11 +377,17 @@ void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationRes
     event_sink().essence(event);
 }
 
-void ScannerEngine::publish_uncertain(const EssenceData& data, int row, int column) const {
+void ScannerEngine::skip_cell(const EssenceData& data, const char* skip_reason, const std::string& reason,
+                              int row, int column) {
+    {
+        const std::lock_guard lock(counts_mutex_);
+        ++skipped_essence_count_;
+    }
+    last_panel_.reset();
     core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
     event.quality = std::string(core::to_string(EssenceQuality::SKIP));
-    event.reason = "锁定或弃用按钮的状态无法识别，未作处理。";
-    event.skip_reason = "uncertain_state";
+    event.skip_reason = skip_reason;
+    event.reason = reason;
     event.dry_run = options_.dry_run;
     event_sink().essence(event);
 }
@@ -388,13 +398,19 @@ void ScannerEngine::log_totals_and_summary() const {
     }
     WeaponEssenceCounts counts;
     int total = 0;
+    int skipped = 0;
     {
         const std::lock_guard lock(counts_mutex_);
         counts = weapon_essence_counts_;
         total = total_essence_count_;
+        skipped = skipped_essence_count_;
     }
     logging::logger().info("共扫描了 {} 个基质。", total);
     log_weapon_summary(counts, total, *ctx_.static_game_data);
+    if (skipped > 0) {
+        logging::logger().warning("有 {} 个基质无法可靠识别或无法确认已选中，已跳过，未做任何操作。",
+                                  skipped);
+    }
 }
 
 void log_weapon_summary(const WeaponEssenceCounts& counts, int total,

@@ -6,6 +6,7 @@
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/action_decision.hpp"
+#include "scanner/action_verifier.hpp"
 #include "scanner/adaptive_cell_waits.hpp"
 #include "scanner/essence_data.hpp"
 #include "scanner/restore_plan.hpp"
@@ -56,16 +57,22 @@ public:
     // A snapshot; safe to call from any thread while a run goes on.
     [[nodiscard]] WeaponEssenceCounts get_weapon_essence_counts() const;
     [[nodiscard]] int get_total_essence_count() const;
+    // Essences left alone because a reading or the cell click could not be trusted.
+    [[nodiscard]] int get_skipped_essence_count() const;
     // What the adaptive waits of the last run cost (all zero when fast scanning was off). Read it
     // after the run.
     [[nodiscard]] AdaptiveWaitStatistics adaptive_wait_statistics() const;
 
 protected:
+    // The fixed pause after a click on a cell or a button; a fast scan's waits are capped by it.
+    static constexpr double CLICK_WAIT_SECONDS = 0.3;
+
     enum class CellOutcome {
-        scanned,         // judged, or skipped for an uncertain button state
+        scanned,         // judged, or skipped (unreadable, uncertain button state, unsure selection)
         window_inactive, // the game left the foreground; nothing was clicked
         stopped,         // a stop was asked; nothing was clicked
         inventory_end,   // the cell holds no card: the essences ended before it
+        click_failed,    // a button click could not be confirmed: the scan must stop
     };
 
     virtual void execute_grid_scan(core::StopEvent& stop_event);
@@ -81,25 +88,51 @@ protected:
     CellOutcome scan_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                           const cv::Mat& page_frame, int row, int column, int x, int y);
 
+    // What a cell click showed once the game answered.
+    struct CellRead {
+        EssenceData data;
+        // The wait itself saw the card take the selection and the panel change to a new essence, so
+        // the panel is the clicked cell's own. False after a fixed or capped wait.
+        bool selection_seen = false;
+    };
     // Clicks the icon and waits for the game: the fixed pause, or with `fast_scan` until the panel
     // shows the clicked essence. Returns the essence read, or nothing when a stop ended the wait.
-    std::optional<EssenceData> click_cell_and_read(core::StopEvent& stop_event,
-                                                   const settings::UserSetting& user_setting,
-                                                   const cv::Mat& page_frame, int x, int y);
-    // Clicks one button and waits for it; false when a stop ended the wait.
-    bool click_button_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
-                               ActionType type, EssenceData& state);
+    std::optional<CellRead> click_cell_and_read(core::StopEvent& stop_event,
+                                                const settings::UserSetting& user_setting,
+                                                const cv::Mat& page_frame, int x, int y);
+    // After a cell click whose panel may not be the cell's own essence: looks again, checks the
+    // card, clicks once more if the click was lost.
+    enum class Selection { confirmed, unsure, stopped };
+    Selection confirm_selection(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                                EssenceData& look, const cv::Mat& page_frame, int x, int y);
+    // The whole cell step before any judgement: click, wait, read, and make sure the panel is this
+    // cell's essence (unless it is the first cell of the run). `unsure` is set when it could not be.
+    std::optional<EssenceData> select_and_read(core::StopEvent& stop_event,
+                                               const settings::UserSetting& user_setting,
+                                               const cv::Mat& page_frame, int x, int y, bool& unsure);
+    // Clicks the lock or the deprecate button and confirms the state became `want_on`: with
+    // `fast_scan` the first look is the adaptive wait itself, otherwise a capture after the fixed
+    // wait; a late game gets more time and a lost click one more click (see ActionVerifier).
+    ClickVerification click_button_verified(core::StopEvent& stop_event,
+                                            const settings::UserSetting& user_setting, ActionType type,
+                                            bool want_on);
+    // The ERROR line of a button click that could not be confirmed.
+    void log_click_failure(const EssenceData& data, ActionType type, int row, int column) const;
 
     // Reports one judged cell to the event sink, with the clicks made (or, in a preview, not made).
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
                          const std::vector<core::EssenceClick>& clicks, int row, int column) const;
-    // Reports a cell left alone because a button state could not be read.
-    void publish_uncertain(const EssenceData& data, int row, int column) const;
+    // Counts, logs and reports a cell left alone; `reason` names what could not be trusted.
+    void skip_cell(const EssenceData& data, const char* skip_reason, const std::string& reason, int row,
+                   int column);
 
     // The undo's cell: only positions of the restore plan are clicked, and only the same essence
     // gets its states back.
     CellOutcome restore_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                              const cv::Mat& page_frame, int row, int column, int x, int y);
+    // An undo's cell left alone: reported as a skip with its reason.
+    void hold_back_cell(const EssenceData& data, const char* skip_reason, const std::string& reason, int row,
+                        int column);
     // After an undo's walk: the plan's positions it never reached, each reported as a skip.
     void report_unreached_targets();
 
@@ -117,15 +150,23 @@ protected:
     std::shared_ptr<const layout::ResolutionProfile> profile_;
 
 private:
+    // The run's adaptive waits, made on first use in a run with `fast_scan`.
+    AdaptiveCellWaits& adaptive_waits(const core::StopEvent& stop_event);
+
     std::optional<AdaptiveCellWaits> adaptive_waits_; // made on first use in a run with fast_scan
-    AdaptiveWaitStatistics adaptive_statistics_;      // of the run that made adaptive_waits_
-    std::set<GridPosition> reached_targets_; // an undo's plan positions met so far
+    std::set<GridPosition> reached_targets_;          // an undo's plan positions met so far
     int restored_count_ = 0;
     int held_back_count_ = 0;
 
-    mutable std::mutex counts_mutex_; // guards the two counters below
+    mutable std::mutex counts_mutex_; // guards the three counters below
     WeaponEssenceCounts weapon_essence_counts_;
     int total_essence_count_ = 0;
+    int skipped_essence_count_ = 0;
+
+    // The panel as the last judged essence left it; absent at the start of a run and after a cell
+    // that was not judged, when the next cell's panel cannot be told apart from it by comparison.
+    std::optional<EssenceData> last_panel_;
+    bool first_cell_of_run_ = true;
 };
 
 // True only when the frame clearly shows no card at the icon point: an empty slot is plain
@@ -134,8 +175,13 @@ private:
 
 // The event of one visited cell as read, before any verdict; `row` and `column` are 0-based.
 [[nodiscard]] core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column);
-// Records the clicks in order (as `actions` too) and the states the made ones leave.
+// Records the clicks in order (as `actions` too) and the states the made ones leave (a click whose
+// verification failed is taken to have left the state as it was).
 void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>& clicks);
+// A verified button click as events and reports carry it; a click a stop cut short is unchecked.
+[[nodiscard]] core::EssenceClick essence_click_of(const ClickVerification& verification);
+// Sets the button state a confirmed click left.
+void apply_click(EssenceData& state, ActionType type, bool on);
 
 // Logs the per-weapon lines (rarity high to low, then ID; unknown IDs last), or the no-match line
 // when essences were judged but none counted for a weapon.

@@ -37,48 +37,95 @@ ScannerEngine::CellOutcome ScannerEngine::restore_cell(core::StopEvent& stop_eve
     reached_targets_.insert(position);
     const auto& log = logging::logger();
     log.info("正在检查第 {} 页第 {} 行第 {} 列的基质...", position.page, position.row, position.column);
-    const std::optional<EssenceData> read = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
+    // The same cell step as a scan's: a lost or late cell click must not get the essence before
+    // restored in this one's place.
+    bool unsure = false;
+    const std::optional<EssenceData> read =
+        select_and_read(stop_event, user_setting, page_frame, x, y, unsure);
     if (!read) {
         reached_targets_.erase(position); // not looked at: reported as unreached
         log.info("撤销被中断。");
         return CellOutcome::stopped;
     }
     const EssenceData& data = *read;
+    if (unsure) {
+        hold_back_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
+        return CellOutcome::scanned;
+    }
+    if (const auto unreadable = find_unreadable(data)) {
+        hold_back_cell(data, "unreadable", unreadable->describe() + "无法识别", row, column);
+        return CellOutcome::scanned;
+    }
     const RestoreDecision decision = decide_restore(*target, data);
-    core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
-    event.dry_run = options_.dry_run;
     if (!decision.same_essence) {
-        ++held_back_count_;
-        log.warning("第 {} 页第 {} 行第 {} 列：{}，跳过。", position.page, position.row, position.column,
-                    decision.mismatch);
-        event.quality = std::string(core::to_string(EssenceQuality::SKIP));
-        event.skip_reason = "changed";
-        event.reason = decision.mismatch;
-        event_sink().essence(event);
+        hold_back_cell(data, "changed", decision.mismatch, row, column);
         return CellOutcome::scanned;
     }
     std::vector<core::EssenceClick> clicks;
-    EssenceData state = data;
-    bool stopped = false;
+    EssenceData after = data;
+    CellOutcome outcome = CellOutcome::scanned;
     for (const ActionType type : decision.clicks) {
-        const bool lock_button = type == ActionType::CLICK_LOCK;
-        if (!options_.dry_run) {
-            stopped = !click_button_and_wait(stop_event, user_setting, type, state);
+        if (options_.dry_run) {
+            clicks.push_back(
+                {.button = type == ActionType::CLICK_LOCK ? "lock" : "deprecate", .clicked = false});
+            continue;
         }
-        clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = !options_.dry_run});
-        if (stopped) {
+        const bool want_on = type == ActionType::CLICK_LOCK ? target->locked : target->deprecated;
+        const ClickVerification verification = click_button_verified(stop_event, user_setting, type, want_on);
+        clicks.push_back(essence_click_of(verification));
+        if (verification.stopped) {
+            outcome = CellOutcome::stopped;
             break;
         }
+        if (!verification.succeeded()) {
+            log_click_failure(data, type, row, column);
+            outcome = CellOutcome::click_failed;
+            break;
+        }
+        apply_click(after, type, want_on);
     }
-    ++restored_count_;
+    core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
+    event.dry_run = options_.dry_run;
     event.quality = "restore";
-    event.reason = decision.clicks.empty() ? "已是扫描前的状态，无需点击。" : "已恢复为扫描前的状态。";
+    switch (outcome) {
+    case CellOutcome::scanned:
+        ++restored_count_;
+        last_panel_ = after;
+        event.reason = decision.clicks.empty() ? "已是扫描前的状态，无需点击。" : "已恢复为扫描前的状态。";
+        break;
+    case CellOutcome::click_failed:
+        last_panel_.reset();
+        event.reason = "按钮点击未能确认，撤销已停止。";
+        break;
+    default:
+        last_panel_.reset();
+        event.reason = "撤销被中断。";
+        break;
+    }
     add_clicks(event, clicks);
-    log.opt({.colors = true})
-        .success(fmt::format("第 {} 页第 {} 行第 {} 列：{}", position.page, position.row, position.column,
-                             event.reason));
+    if (outcome == CellOutcome::scanned) {
+        log.opt({.colors = true})
+            .success(fmt::format("第 {} 页第 {} 行第 {} 列：{}", position.page, position.row, position.column,
+                                 event.reason));
+    } else if (outcome == CellOutcome::stopped) {
+        log.info("撤销被中断。");
+    }
     event_sink().essence(event);
-    return stopped ? CellOutcome::stopped : CellOutcome::scanned;
+    return outcome;
+}
+
+void ScannerEngine::hold_back_cell(const EssenceData& data, const char* skip_reason,
+                                   const std::string& reason, int row, int column) {
+    ++held_back_count_;
+    last_panel_.reset();
+    logging::logger().warning("第 {} 页第 {} 行第 {} 列：{}，跳过。", current_page_, row + 1, column + 1,
+                              reason);
+    core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
+    event.dry_run = options_.dry_run;
+    event.quality = std::string(core::to_string(EssenceQuality::SKIP));
+    event.skip_reason = skip_reason;
+    event.reason = reason;
+    event_sink().essence(event);
 }
 
 void ScannerEngine::report_unreached_targets() {

@@ -43,6 +43,25 @@ ordered_json to_json(const core::EssenceEvent& event) {
     if (event.dry_run) {
         message["dry_run"] = true; // the actions were decided, not clicked
     }
+    // The safety details appear only where there is something to say, so plain events keep their
+    // shape; a non-five-star skip is the plain verdict and says nothing more.
+    if (!event.skip_reason.empty() && event.skip_reason != "non_five_star") {
+        message["skip_reason"] = event.skip_reason;
+        message["reason"] = event.reason;
+    }
+    if (!event.clicks.empty()) {
+        ordered_json clicks = ordered_json::array();
+        for (const auto& click : event.clicks) {
+            clicks.push_back(
+                {{"button", click.button},
+                 {"clicked", click.clicked},
+                 {"verified", click.verified ? ordered_json(*click.verified) : ordered_json(nullptr)},
+                 {"verification",
+                  click.verification.empty() ? ordered_json(nullptr) : ordered_json(click.verification)},
+                 {"attempts", click.attempts}});
+        }
+        message["clicks"] = std::move(clicks);
+    }
     return message;
 }
 
@@ -59,11 +78,15 @@ ordered_json to_json(const core::TaskFinishedEvent& event) {
     for (const auto& [weapon_id, count] : event.counts) {
         counts[weapon_id] = count;
     }
-    return {{"type", "task_finished"},
-            {"task_type", event.task_type},
-            {"reason", std::string(core::to_string(event.reason))},
-            {"total", event.total},
-            {"counts", std::move(counts)}};
+    ordered_json json{{"type", "task_finished"},
+                      {"task_type", event.task_type},
+                      {"reason", std::string(core::to_string(event.reason))},
+                      {"total", event.total},
+                      {"counts", std::move(counts)}};
+    if (event.skipped > 0) {
+        json["skipped"] = event.skipped;
+    }
+    return json;
 }
 
 JsonEventSink::JsonEventSink(Publisher publisher) : publisher_(std::move(publisher)) {}

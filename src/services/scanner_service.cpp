@@ -43,6 +43,7 @@ public:
         if (grid_ != nullptr) {
             event.total = grid_->get_total_essence_count();
             event.counts = grid_->get_weapon_essence_counts();
+            event.skipped = grid_->get_skipped_essence_count();
         }
         sink_->task_finished(event);
     }
@@ -144,6 +145,7 @@ void ScannerService::stop_scan() {
     log.debug("Scanner thread joined.");
     if (const auto* grid = as_grid_scanner(current_engine_)) {
         last_weapon_essence_counts_ = grid->get_weapon_essence_counts();
+        last_skipped_essence_count_ = grid->get_skipped_essence_count();
     }
     current_engine_.reset();
     if (audio_service_) {
@@ -171,6 +173,14 @@ scanner::WeaponEssenceCounts ScannerService::get_weapon_essence_counts() const {
         return grid->get_weapon_essence_counts();
     }
     return last_weapon_essence_counts_;
+}
+
+int ScannerService::get_skipped_essence_count() const {
+    const std::lock_guard lock(mutex_);
+    if (const auto* grid = as_grid_scanner(current_engine_)) {
+        return grid->get_skipped_essence_count();
+    }
+    return last_skipped_essence_count_;
 }
 
 } // namespace gemsight::services

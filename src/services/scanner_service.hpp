@@ -43,6 +43,8 @@ public:
     [[nodiscard]] std::shared_ptr<core::AutomationEngine> get_current_engine() const;
     // The live counts of the current grid scan, or else those saved at the last stop.
     [[nodiscard]] scanner::WeaponEssenceCounts get_weapon_essence_counts() const;
+    // Likewise for the essences a grid scan left alone because it could not be sure of them.
+    [[nodiscard]] int get_skipped_essence_count() const;
 
 private:
     // Whether the recorded worker has returned from its engine; set by the worker as it ends.
@@ -60,6 +62,7 @@ private:
     std::shared_ptr<WorkerState> worker_state_;
     std::shared_ptr<core::AutomationEngine> current_engine_;
     scanner::WeaponEssenceCounts last_weapon_essence_counts_;
+    int last_skipped_essence_count_ = 0;
 };
 
 } // namespace gemsight::services

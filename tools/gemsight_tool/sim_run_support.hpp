@@ -94,6 +94,25 @@ private:
     std::filesystem::path dir_;
 };
 
+// The probability given for `option`, 0 when it is absent.
+[[nodiscard]] inline double parse_probability(const std::map<std::string, std::string>& options,
+                                              const std::string& option) {
+    const auto found = options.find(option);
+    if (found == options.end()) {
+        return 0.0;
+    }
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(found->second, &used);
+        if (used == found->second.size() && value >= 0.0 && value <= 1.0) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("invalid " + option + " '" + found->second +
+                                "': expected a probability between 0 and 1");
+}
+
 [[nodiscard]] inline std::filesystem::path data_dir() {
     return config::get_root_dir() / "resources" / "data" / "v2";
 }

@@ -15,7 +15,8 @@ namespace {
 int run(const std::vector<std::string>& args) {
     try {
         const auto options = parse_options(args, {"--resolution", "--seed", "--count", "--config",
-                                                  "--page-flip", "--latency", "--fast-scan"});
+                                                  "--page-flip", "--latency", "--fast-scan", "--unknown-stat",
+                                                  "--toast", "--drop-clicks", "--late-panel"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -25,6 +26,11 @@ int run(const std::vector<std::string>& args) {
         session_options.resolution = parse_resolution(options.at("--resolution"));
         session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
         session_options.count = static_cast<int>(parse_integer("--count", options.at("--count"), 0));
+        session_options.unknown_stat = parse_probability(options, "--unknown-stat");
+        session_options.faults.seed = session_options.seed;
+        session_options.faults.toast = parse_probability(options, "--toast");
+        session_options.faults.drop_clicks = parse_probability(options, "--drop-clicks");
+        session_options.faults.late_panel = parse_probability(options, "--late-panel");
         settings::UserSetting user_setting = options.contains("--config")
                                                  ? read_settings_file(options.at("--config"))
                                                  : settings::UserSetting{};
@@ -66,6 +72,7 @@ int run(const std::vector<std::string>& args) {
                                  {"capped", waits.capped},
                                  {"captures", waits.captures},
                                  {"waited_seconds", waits.waited_seconds}};
+        out["skipped"] = engine->get_skipped_essence_count();
         out["virtual_seconds"] = session.virtual_seconds();
         out["real_seconds"] = real_seconds;
         out["log"] = capture.log().texts();
@@ -80,7 +87,8 @@ int run(const std::vector<std::string>& args) {
 const Registration
     registration("sim-scan",
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
-                  "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off]",
+                  "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off] [--unknown-stat P] "
+                  "[--toast P] [--drop-clicks P] [--late-panel P]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});

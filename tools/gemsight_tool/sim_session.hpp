@@ -142,6 +142,8 @@ struct SimSessionOptions {
     bool click_activates = true;
     std::optional<settings::UserSetting> user_setting; // defaults when absent
     std::optional<sim::Latency> latency;               // the game answers at once when absent
+    double unknown_stat = 0.0; // share of essences with a stat the data set does not know
+    sim::SimFaults faults;     // the game's misbehaviour; its seed follows `seed` unless set apart
 };
 
 class SimSession {
@@ -152,6 +154,7 @@ public:
         sim::InventoryOptions inventory;
         inventory.count = options.count;
         inventory.seed = options.seed;
+        inventory.unknown_stat_share = options.unknown_stat;
         sim::NorvaneGame game(world.sim_data, sim::generate_inventory(*world.sim_data, inventory),
                               sim::DeliveryBoard(options.seed, options.ticket_after));
         game.set_screen(options.screen);
@@ -160,7 +163,7 @@ public:
         }
         initial_inventory_ = game.inventory();
         game_ = std::make_unique<sim::HostedNorvane>(desktop_, std::move(game), options.resolution,
-                                                     core::Point{0, 0}, world.renderer);
+                                                     core::Point{0, 0}, world.renderer, options.faults);
         if (options.latency) {
             sim::Latency latency = *options.latency;
             latency.seed = options.seed;

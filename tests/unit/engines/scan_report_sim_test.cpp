@@ -331,5 +331,51 @@ TEST(Undo, AStoppedScanIsUndoneAsFarAsItWent) {
     EXPECT_TRUE(session.inventory() == session.initial_inventory());
 }
 
+// With fast scanning on a game that answers late, the scan, its preview and its undo all click
+// through the verified path: every button click is confirmed, and the undo puts everything back.
+TEST(Undo, FastScanOnALaggingGameIsPreviewedAndUndoneExactly) {
+    settings::UserSetting setting = busy_settings(settings::Action::DEPRECATE);
+    setting.fast_scan = true;
+    SettingsDir dir;
+    tool::SimSession session(sim_world(),
+                             {.seed = 14,
+                              .count = 2 * 45 + 17,
+                              .user_setting = setting,
+                              .latency = sim::Latency{.min_ms = 30, .max_ms = 120}},
+                             dir.path());
+    ReportsFixture reports;
+    auto preview = session.scanner_engine();
+    preview->set_scan_options({.dry_run = true});
+    const reports::ScanReport preview_report = reports.run(*preview);
+    EXPECT_TRUE(session.inventory() == session.initial_inventory());
+
+    scroll_to_top(session);
+    auto real = session.scanner_engine();
+    const reports::ScanReport real_report = reports.run(*real);
+    const auto expected =
+        tool::expected_scan(session.initial_inventory(), setting, *sim_world().static_game_data,
+                            session.initial_inventory().size());
+    EXPECT_TRUE(session.inventory() == expected.inventory);
+    EXPECT_EQ(decisions_of(preview_report), decisions_of(real_report));
+    int verified = 0;
+    for (const auto& record : real_report.records) {
+        for (const auto& click : record.clicks) {
+            EXPECT_EQ(click.verified, std::optional<bool>(true));
+            ++verified;
+        }
+    }
+    EXPECT_GT(verified, 0);
+
+    auto undo = undo_engine(session, real_report);
+    const reports::ScanReport undo_report = reports.run(*undo);
+    EXPECT_TRUE(session.inventory() == session.initial_inventory());
+    EXPECT_EQ(reports::summarize(undo_report).skipped, 0);
+    for (const auto& record : undo_report.records) {
+        for (const auto& click : record.clicks) {
+            EXPECT_EQ(click.verified, std::optional<bool>(true));
+        }
+    }
+}
+
 } // namespace
 } // namespace gemsight::testing
