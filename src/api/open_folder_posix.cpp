@@ -1,0 +1,81 @@
+// The desktop's folder opener on POSIX systems: xdg-open (or `open` on macOS), started without waiting.
+#include "api/system_routes.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern char** environ; // NOLINT: POSIX declares it nowhere else
+
+namespace gemsight::api {
+
+namespace {
+
+// Spawn attributes that give the child default signal dispositions for SIGPIPE and an empty signal mask.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        check(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init");
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigset_t empty_mask;
+        sigemptyset(&empty_mask);
+        try {
+            check(::posix_spawnattr_setsigdefault(&attributes_, &defaults), "posix_spawnattr_setsigdefault");
+            check(::posix_spawnattr_setsigmask(&attributes_, &empty_mask), "posix_spawnattr_setsigmask");
+            check(::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+                  "posix_spawnattr_setflags");
+        } catch (...) {
+            ::posix_spawnattr_destroy(&attributes_);
+            throw;
+        }
+    }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+private:
+    static void check(int result, const char* what) {
+        if (result != 0) {
+            throw std::system_error(result, std::generic_category(), what);
+        }
+    }
+    posix_spawnattr_t attributes_{};
+};
+
+} // namespace
+
+void open_folder_in_file_manager(const std::filesystem::path& directory) {
+#ifdef __APPLE__
+    const std::string program = "open";
+#else
+    const std::string program = "xdg-open";
+#endif
+    const std::string argument = directory.string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    // The server ignores SIGPIPE and worker threads may block signals; the opener and whatever it starts
+    // must begin with the defaults, or a broken pipe in them would go unnoticed instead of ending them.
+    SpawnAttributes attributes;
+    pid_t pid = 0;
+    const int result = ::posix_spawnp(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+    if (result != 0) {
+        throw std::system_error(result, std::generic_category(), "cannot start " + program);
+    }
+    // Not waited for by the caller; a reaper thread collects the exit status so no zombie is left.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace gemsight::api
