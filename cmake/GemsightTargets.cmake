@@ -20,7 +20,8 @@ function(gemsight_add_library name)
 endfunction()
 
 # gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name])
-# One GoogleTest executable; every test in it becomes a CTest test with the label. Tests holding the
+# One GoogleTest executable; every test in it becomes a CTest test with the label (in a cross build,
+# the whole program is one CTest test). Tests holding the
 # same RESOURCE_LOCK never run at the same time.
 function(gemsight_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
@@ -40,6 +41,13 @@ function(gemsight_add_test name)
     set(lock_property)
     if(ARG_RESOURCE_LOCK)
         set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+        # Under an emulator (Wine) every start costs about a second: one CTest test per program.
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name} PROPERTIES
+            LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

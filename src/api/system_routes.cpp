@@ -1,9 +1,8 @@
-// The system endpoints: version, exit and opening the logs folder.
+// The system endpoints; the desktop folder opener they use by default is in folder_opener_*.cpp.
 #include "api/system_routes.hpp"
 
 #include "logging/logger.hpp"
 
-#include <exception>
 #include <string>
 #include <utility>
 

@@ -1,6 +1,8 @@
 // The process-wide settings, read once at start from GEMSIGHT_* variables and a `.env` file.
 #include "config/server_config.hpp"
 
+#include "config/environment_block.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <charconv>
 #include <functional>
 #include <map>
-
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX, not declared by <unistd.h> in C++
 
 namespace gemsight::config {
 namespace {
@@ -115,8 +115,8 @@ ServerConfig server_config_from(const EnvEntries& dotenv_entries, const EnvEntri
 
 EnvEntries process_environment() {
     EnvEntries entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
+    for (const std::string& entry : environment_block()) {
+        const std::string_view text(entry);
         const std::size_t eq = text.find('=');
         if (eq == std::string_view::npos) {
             continue;

@@ -1,9 +1,7 @@
-// Image helpers over OpenCV; Base64 comes from OpenSSL.
+// Image helpers over OpenCV; the Base64 encoder is in base64.cpp.
 #include "imaging/image_utils.hpp"
 
 #include <opencv2/imgproc.hpp>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -108,24 +106,6 @@ bool save_image(const cv::Mat& image, const fs::path& path, const std::string& e
                                    std::error_code(errno, std::generic_category()));
     }
     return ok;
-}
-
-std::string base64_encode(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    // Four output characters per three input bytes, plus the terminating NUL EVP_EncodeBlock writes.
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    std::size_t written = 0;
-    constexpr std::size_t CHUNK = 3 * (1U << 28); // keeps each call's length within an int
-    for (std::size_t offset = 0; offset < bytes.size(); offset += CHUNK) {
-        const std::size_t length = std::min(CHUNK, bytes.size() - offset);
-        written +=
-            static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data() + written),
-                                                     bytes.data() + offset, static_cast<int>(length)));
-    }
-    text.resize(written);
-    return text;
 }
 
 std::string image_to_data_uri(const cv::Mat& image, std::string_view fmt, int quality) {

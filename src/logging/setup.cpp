@@ -3,10 +3,8 @@
 
 #include "logging/log_format.hpp"
 #include "logging/logger.hpp"
+#include "logging/process_streams.hpp"
 #include "logging/sinks.hpp"
-
-#include <fcntl.h>
-#include <signal.h>
 
 #include <exception>
 #include <mutex>
@@ -14,26 +12,6 @@
 namespace gemsight::logging {
 
 namespace {
-
-bool stream_is_open(std::FILE* stream) {
-    if (stream == nullptr) {
-        return false;
-    }
-    const int fd = fileno(stream);
-    return fd >= 0 && fcntl(fd, F_GETFD) != -1;
-}
-
-// Writing to a console pipe whose reader has gone raises SIGPIPE, which would end the process; with
-// the signal ignored the write just fails and the console sink drops the record.
-void ignore_broken_pipes() {
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, nullptr);
-    }
-}
 
 std::mutex g_setup_mutex;
 LoggingSetup g_previous_setup;

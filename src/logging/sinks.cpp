@@ -2,9 +2,7 @@
 #include "logging/sinks.hpp"
 
 #include "logging/log_format.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "logging/process_streams.hpp"
 
 #include <cerrno>
 #include <stdexcept>
@@ -29,19 +27,6 @@ void StreamSink::write_text(const std::string& text) {
     std::clearerr(stream_);
 }
 
-bool stream_is_terminal(std::FILE* stream) {
-    if (stream == nullptr) {
-        return false;
-    }
-    const int fd = fileno(stream);
-    return fd >= 0 && isatty(fd) == 1;
-}
-
-bool process_has_stderr() {
-    const int fd = fileno(stderr);
-    return fd >= 0 && fcntl(fd, F_GETFD) != -1;
-}
-
 std::filesystem::path daily_log_file_path(const std::filesystem::path& logs_dir,
                                           std::chrono::system_clock::time_point now) {
     return logs_dir / ("log_" + format_time("YYYY-MM-DD", now) + ".log");
@@ -57,7 +42,7 @@ FileSink::FileSink(const std::filesystem::path& path, std::string format, bool c
                                      "\": " + ec.message());
         }
     }
-    file_ = std::fopen(path_.c_str(), "ab");
+    file_ = open_for_append(path_);
     if (file_ == nullptr) {
         throw std::runtime_error("Cannot open log file \"" + path_.string() +
                                  "\": " + std::generic_category().message(errno));

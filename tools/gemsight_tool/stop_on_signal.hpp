@@ -1,11 +1,11 @@
-// Turns SIGINT and SIGTERM into a set stop event for as long as it lives, so a running engine ends
-// at its next stop check and the command still prints its result.
+// Turns SIGINT and SIGTERM (on Windows: Ctrl+C, Ctrl+Break, closing the console) into a set stop
+// event for as long as it lives, so a running engine ends at its next stop check and the command
+// still prints its result.
 #pragma once
 
 #include "core/stop_event.hpp"
 
-#include <csignal>
-#include <thread>
+#include <memory>
 
 namespace gemsight::tool {
 
@@ -18,10 +18,8 @@ public:
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 
 private:
-    sigset_t previous_mask_{};
-    int signal_fd_ = -1;
-    int wake_fd_ = -1;
-    std::thread watcher_;
+    struct Watch; // per operating system: stop_on_signal_posix.cpp, stop_on_signal_windows.cpp
+    std::unique_ptr<Watch> watch_;
 };
 
 } // namespace gemsight::tool

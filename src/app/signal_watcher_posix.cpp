@@ -1,4 +1,4 @@
-// Turns SIGINT and SIGTERM into a call on an ordinary thread, so shutdown runs the normal way.
+// Turns SIGINT and SIGTERM into a call on an ordinary thread, so shutdown runs the normal way (POSIX).
 #include "app/signal_watcher.hpp"
 
 #include "logging/logger.hpp"

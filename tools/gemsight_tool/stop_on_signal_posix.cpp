@@ -1,4 +1,4 @@
-// The stop-signal watcher: a thread waiting in poll() on a signalfd and a wake-up eventfd.
+// The stop-signal watcher on Linux: a thread waiting in poll() on a signalfd and a wake-up eventfd.
 #include "gemsight_tool/stop_on_signal.hpp"
 
 #include <poll.h>
@@ -13,9 +13,29 @@
 #include <stdexcept>
 #include <string>
 
+#include <signal.h>
+
+#include <thread>
+
 namespace gemsight::tool {
 
-StopOnSignal::StopOnSignal(core::StopEvent& stop_event) {
+struct StopOnSignal::Watch {
+    sigset_t previous_mask_{};
+    int signal_fd_ = -1;
+    int wake_fd_ = -1;
+    std::thread watcher_;
+
+    explicit Watch(core::StopEvent& stop_event);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+};
+
+StopOnSignal::StopOnSignal(core::StopEvent& stop_event) : watch_(std::make_unique<Watch>(stop_event)) {}
+
+StopOnSignal::~StopOnSignal() = default;
+
+StopOnSignal::Watch::Watch(core::StopEvent& stop_event) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -55,7 +75,7 @@ StopOnSignal::StopOnSignal(core::StopEvent& stop_event) {
     });
 }
 
-StopOnSignal::~StopOnSignal() {
+StopOnSignal::Watch::~Watch() {
     const std::uint64_t one = 1;
     if (::write(wake_fd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
         // An eventfd write only fails on overflow, which one write cannot cause.

@@ -1,4 +1,5 @@
-// The desktop's folder opener on POSIX systems: xdg-open (or `open` on macOS), started without waiting.
+// The desktop folder opener on Linux (and other POSIX desktops): the desktop's own opener, started
+// with posix_spawn and reaped in the background.
 #include "api/system_routes.hpp"
 
 #include <signal.h>

@@ -1,0 +1,29 @@
+// The desktop folder opener on Windows: Explorer, through the shell's "open" verb on the folder.
+#include "api/system_routes.hpp"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace gemsight::api {
+
+void open_folder_in_file_manager(const std::filesystem::path& directory) {
+    if (!std::filesystem::is_directory(directory)) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                                "cannot open " + directory.string());
+    }
+    const std::wstring path = directory.wstring();
+    // ShellExecuteW reports success as a value above 32 cast to HINSTANCE.
+    const auto result = reinterpret_cast<std::intptr_t>(
+        ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                "cannot open " + directory.string() + " in Explorer");
+    }
+}
+
+} // namespace gemsight::api
