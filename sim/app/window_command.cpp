@@ -1,16 +1,13 @@
-// Argument parsing, signal set-up and the state file of `norvane-sim window`.
+// Signal set-up, the X11 window and the state file of `norvane-sim window`.
 #include "sim/app/window_command.hpp"
 
-#include "sim/app/command_arguments.hpp"
-#include "sim/app/render_command.hpp"
 #include "sim/app/state_file.hpp"
+#include "sim/app/window_options.hpp"
 #include "sim/host/game_host.hpp"
 #include "sim/host/norvane_title.hpp"
-#include "sim/model/norvane_game.hpp"
 #include "sim/x11/game_window_loop.hpp"
 #include "sim/x11/x11_game_window.hpp"
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -61,47 +58,13 @@ private:
 } // namespace
 
 int run_window_command(const std::vector<std::string>& args, std::ostream& out) {
-    std::vector<std::string> known{"--resolution", "--seed", "--count",  "--state-file",
-                                   "--screen",     "--data", "--latency"};
-    known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
-    const auto options = parse_options(args, known);
-    for (const char* required : {"--resolution", "--seed", "--count"}) {
-        if (!options.contains(required)) {
-            throw std::invalid_argument(std::string(required) + " is required");
-        }
-    }
-    const core::Size resolution = parse_resolution(options.at("--resolution"));
-    InventoryOptions inventory;
-    inventory.seed = parse_number<std::uint64_t>("--seed", options.at("--seed"));
-    inventory.count = parse_number<int>("--count", options.at("--count"));
-    if (inventory.count < 0) {
-        throw std::invalid_argument("--count must not be negative");
-    }
-    const SimFaults faults = parse_fault_options(options, inventory);
-    Screen screen = Screen::essence;
-    if (options.contains("--screen")) {
-        screen = parse_screen(options.at("--screen"));
-        if (screen == Screen::other) {
-            throw std::invalid_argument("--screen expects essence or delivery, got 'other'");
-        }
-    }
-    std::optional<std::filesystem::path> state_file;
-    if (options.contains("--state-file")) {
-        state_file = options.at("--state-file");
-    }
-    const std::filesystem::path data_dir =
-        options.contains("--data") ? std::filesystem::path(options.at("--data")) : default_data_dir();
+    const WindowOptions options = parse_window_options(args);
+    const core::Size resolution = options.resolution;
+    const std::optional<std::filesystem::path>& state_file = options.state_file;
 
     const StopSignals stop_signals;
-    auto data = std::make_shared<const SimGameData>(SimGameData::load(data_dir));
-    NorvaneGame game = NorvaneGame::generate(data, inventory);
-    game.set_screen(screen);
-    GameHost host(std::move(game), nullptr, resolution, faults);
-    if (options.contains("--latency")) {
-        Latency latency = parse_latency(options.at("--latency"));
-        latency.seed = inventory.seed;
-        host.set_latency(latency, [] { return std::chrono::steady_clock::now(); });
-    }
+    GameHost host(make_window_game(options), nullptr, resolution, options.faults);
+    start_latency(host, options);
     x11::X11GameWindow window(resolution, game_window_title);
 
     x11::LoopCallbacks callbacks;

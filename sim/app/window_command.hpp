@@ -1,5 +1,5 @@
-// `norvane-sim window`: the game as a real X11 window titled "Norvane", with its model mirrored
-// into a state file after every change.
+// `norvane-sim window`: the game as a real window (X11 or Win32) titled "Norvane", with its model
+// mirrored into a state file after every change.
 #pragma once
 
 #include <ostream>
@@ -15,9 +15,9 @@ inline constexpr const char* window_usage =
     "         --latency: clicks are answered after MIN to MAX milliseconds, the panel half drawn\n"
     "         for one frame while it changes";
 
-// Runs until SIGTERM, SIGINT or the window's close button; returns the exit code. Prints one
-// "ready" line to `out` once the first frame is on screen. Throws std::invalid_argument for bad
-// arguments and std::runtime_error when there is no display.
+// Runs until SIGTERM, SIGINT (Ctrl+C on Windows) or the window's close button; returns the exit code. Prints
+// one "ready" line to `out` once the first frame is on screen. Throws std::invalid_argument for bad arguments
+// and std::runtime_error when there is no display.
 int run_window_command(const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace gemsight::sim

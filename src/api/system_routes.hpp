@@ -24,8 +24,9 @@ struct SystemRouteDeps {
 // GET /version, POST /exit, POST /open_logs_folder, relative to where the group is included ("/api").
 [[nodiscard]] server::Router make_system_routes(SystemRouteDeps deps);
 
-// Starts the desktop's folder opener (xdg-open, or `open` on macOS) with `directory` as its one argument,
-// without a shell and without waiting for it; throws std::system_error when it cannot be started.
+// Shows `directory` in the system's file manager without waiting for it: the shell's "open" action
+// (Explorer) on Windows; elsewhere xdg-open (`open` on macOS) started with the directory as its one
+// argument, without a shell. Throws std::system_error when it cannot be started.
 void open_folder_in_file_manager(const std::filesystem::path& directory);
 
 } // namespace gemsight::api

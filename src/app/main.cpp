@@ -10,6 +10,7 @@
 #include "logging/log_level.hpp"
 #include "logging/logger.hpp"
 #include "logging/setup.hpp"
+#include "platform/console.hpp"
 #include "platform/frame_memory.hpp"
 #include "services/system_service.hpp"
 #include "wiring/service_providers.hpp"
@@ -97,6 +98,7 @@ int run_gemsight(const ServerConfig& config) {
 } // namespace
 
 int main() {
+    gemsight::platform::prepare_console();             // UTF-8 and colours on a Windows console
     gemsight::platform::keep_frame_buffers_resident(); // frame-sized capture buffers stay in the heap
     // The configuration is read before anything else starts; a bad value ends the start here.
     const ServerConfig* server_config = nullptr;

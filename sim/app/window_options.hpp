@@ -1,0 +1,37 @@
+// The options of `norvane-sim window`, the same on every window system.
+#pragma once
+
+#include "core/point.hpp"
+#include "sim/host/display_lag.hpp"
+#include "sim/host/game_host.hpp"
+#include "sim/model/inventory_generator.hpp"
+#include "sim/model/norvane_game.hpp"
+#include "sim/model/sim_faults.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gemsight::sim {
+
+struct WindowOptions {
+    core::Size resolution;
+    InventoryOptions inventory;
+    Screen screen = Screen::essence;
+    std::optional<std::filesystem::path> state_file;
+    std::filesystem::path data_dir;
+    SimFaults faults;               // --toast, --drop-clicks, --late-panel (--unknown-stat is in `inventory`)
+    std::optional<Latency> latency; // --latency; the game answers at once when absent
+};
+
+// Throws std::invalid_argument for a missing or bad option.
+[[nodiscard]] WindowOptions parse_window_options(const std::vector<std::string>& args);
+
+// The game the options describe, on its first screen.
+[[nodiscard]] NorvaneGame make_window_game(const WindowOptions& options);
+
+// With --latency, makes the hosted game answer clicks late, on the real clock.
+void start_latency(GameHost& host, const WindowOptions& options);
+
+} // namespace gemsight::sim
