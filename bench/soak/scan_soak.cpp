@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
             gemsight::sim::InventoryOptions inventory;
             inventory.count = 60;
             inventory.seed = 7 + (round++ % 5);
+            // The fake desktop records every input event for tests to inspect; that record is the
+            // simulator's memory, not the program's, so it is emptied each round.
+            session.desktop().clear_input_log();
             session.game().with_game([&](sim::NorvaneGame& game) {
                 game = sim::NorvaneGame(world.sim_data, sim::generate_inventory(*world.sim_data, inventory),
                                         sim::DeliveryBoard(inventory.seed, 1000));

@@ -48,6 +48,18 @@ void RawSocket::send(std::string_view bytes) const {
     }
 }
 
+std::string RawSocket::receive_some(std::size_t limit) const {
+    std::string bytes(limit, '\0');
+    while (true) {
+        const auto received = ::recv(fd_, bytes.data(), bytes.size(), 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        bytes.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
+        return bytes;
+    }
+}
+
 bool RawSocket::wait_closed_by_peer() const {
     char byte = 0;
     while (true) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace gemsight::test_support {
@@ -18,6 +19,8 @@ public:
     RawSocket& operator=(const RawSocket&) = delete;
 
     void send(std::string_view bytes) const;
+    // Blocks for the next bytes the peer sends (up to `limit`); empty once the peer has closed.
+    [[nodiscard]] std::string receive_some(std::size_t limit = 4096) const;
     // Blocks until the peer closes the connection (true) or sends bytes instead (false).
     [[nodiscard]] bool wait_closed_by_peer() const;
     // True when the peer has already closed the connection; does not block.
