@@ -52,5 +52,12 @@ function(gemsight_add_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${ARG_LABEL};${name}" TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # The second label is added after discovery: gtest_discover_tests flattens a list-valued property.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_file}
+        "foreach(test IN LISTS ${name}_TESTS)\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};${name}\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()

@@ -43,7 +43,7 @@ ordered_json read_json_file(const std::filesystem::path& file) {
                 fmt::format("{}: the document is not a JSON object", file.filename().string()));
         }
         return document;
-    } catch (const ordered_json::parse_error& e) {
+    } catch (const ordered_json::exception& e) { // malformed text, or a number beyond a double's range
         throw DataFileError(fmt::format("{}: invalid JSON: {}", file.filename().string(), e.what()));
     }
 }

@@ -43,14 +43,21 @@ bool integral_number(const nlohmann::json& field, long long& out) {
 } // namespace
 
 nlohmann::json parse_json_body(const Request& request) {
+    std::int64_t position = 0;
+    std::string error;
     try {
         return nlohmann::json::parse(request.body);
     } catch (const nlohmann::json::parse_error& e) {
-        ValidationProblems problems;
-        problems.add(nlohmann::json::array({"body", static_cast<std::int64_t>(e.byte == 0 ? 0 : e.byte - 1)}),
-                     "JSON decode error", "json_invalid", nullptr, nlohmann::json{{"error", e.what()}});
-        problems.raise_if_any();
+        position = static_cast<std::int64_t>(e.byte == 0 ? 0 : e.byte - 1);
+        error = e.what();
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond a double's range ("1e999"): the parser names no position for it.
+        error = e.what();
     }
+    ValidationProblems problems;
+    problems.add(nlohmann::json::array({"body", position}), "JSON decode error", "json_invalid", nullptr,
+                 nlohmann::json{{"error", error}});
+    problems.raise_if_any();
     return nullptr; // unreachable
 }
 

@@ -5,6 +5,7 @@
 #include "settings/validation_error.hpp"
 
 #include "core/errors.hpp"
+#include "logging/log_core.hpp"
 
 #include "fuzz_scratch_dir.hpp"
 
@@ -33,6 +34,9 @@ void check_round_trip(const UserSetting& setting) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
+    // The manager logs every load and save; a line per input would only slow the run down.
+    static const bool quiet = gemsight::logging::remove_default_sink();
+    (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const fs::path config_file = gemsight::fuzz::scratch_dir() / "config.json";
 

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailureCase{
             "bad_json", "EssenceStat.json", R"({"s1": {"stat_id": "s1",)", {"EssenceStat.json", "JSON"}},
         LoadFailureCase{"not_an_object", "Weapon.json", "[]", {"Weapon.json", "not a JSON object"}},
+        LoadFailureCase{"number_beyond_double",
+                        "RarityColor.json",
+                        R"({"5": {"color": 1e999}})",
+                        {"RarityColor.json", "invalid JSON", "number overflow"}},
         LoadFailureCase{"weapon_missing_key",
                         "Weapon.json",
                         kWeaponHead + R"("rarity": 5, "icon_id": "", "stat1_id": null, "stat2_id": null}})",

@@ -23,7 +23,9 @@ Request with_body(std::string body) {
 }
 
 TEST(ParseJsonBody, MalformedOrEmptyBodiesAreJsonInvalid) {
-    for (const char* body : {"", "{", R"({"a": })", "nul", "{} trailing"}) {
+    // A number too large for a double is refused like malformed text, not left to escape as a
+    // server error.
+    for (const char* body : {"", "{", R"({"a": })", "nul", "{} trailing", R"({"a": 1e999})", "[-1e400]"}) {
         const auto problems = problems_of([&] { (void)parse_json_body(with_body(body)); });
         ASSERT_EQ(problems.size(), 1u) << body;
         EXPECT_EQ(problems[0]["type"], "json_invalid") << body;
