@@ -11,6 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <functional>
+
 namespace gemsight::scanner {
 namespace {
 
@@ -291,6 +293,79 @@ TEST_F(RecognitionPassTest, RecognizeOnceCapturesOnceAndLogsTheVerdictOnlyWhenSt
         EXPECT_EQ(logs.messages(LogLevel::SUCCESS), c.successes);
         EXPECT_EQ(logs.messages(LogLevel::INFO).size(), c.panel.scene ? 1U : 0U);
     }
+}
+
+// Readings that cannot be trusted: content in a row that no template matches confidently, a level
+// square crossed by something, a rarity mark that is not one colour. The pass names the first one;
+// the one-shot flow then says the essence is unreadable and gives no verdict.
+TEST_F(RecognitionPassTest, UntrustworthyReadingsAreUnreadableAndGetNoVerdict) {
+    const auto rows =
+        std::array<core::Region, 3>{profile_.STATS_0_ROI(), profile_.STATS_1_ROI(), profile_.STATS_2_ROI()};
+    const auto icons = profile_.STATS_LEVEL_ICON_POINTS();
+    cv::Mat half_like_b;
+    cv::addWeighted(stat_templates_.at("B"), 0.5, noise(24, 150, 4242), 0.5, 0, half_like_b);
+    struct Case {
+        const char* name;
+        std::function<void(cv::Mat&)> spoil;
+        UnreadableReading::Part part;
+        int row;
+    };
+    const Case cases[] = {
+        {"an unknown name", [&](cv::Mat& f) { paste(f, noise(24, 150, 999), rows[1]); },
+         UnreadableReading::Part::stat, 1},
+        {"a name only half like a known one", [&](cv::Mat& f) { paste(f, half_like_b, rows[1]); },
+         UnreadableReading::Part::stat, 1},
+        {"a line across the level icons",
+         [&](cv::Mat& f) {
+             cv::line(f, {icons[2][0].x - 10, icons[2][0].y - 1}, {icons[2][5].x + 10, icons[2][0].y - 1},
+                      cv::Scalar(200, 200, 200), 1);
+         },
+         UnreadableReading::Part::level, 2},
+        {"a rarity mark in two colours",
+         [&](cv::Mat& f) {
+             const auto r = profile_.RARITY_ROI();
+             f(cv::Rect(r.x0(), r.y0(), r.width(), r.height() / 2)).setTo(cv::Scalar(30, 30, 30));
+         },
+         UnreadableReading::Part::rarity, 0},
+    };
+    settings::UserSetting setting;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat frame = render({.stats = {"A", "", "C"}, .lit_icons = {1, 0, 1}});
+        {
+            CountingSource clean(frame.clone());
+            const EssenceData data = recognize_essence(clean, ctx_, profile_);
+            EXPECT_FALSE(find_unreadable(data));
+        }
+        c.spoil(frame);
+        CountingSource source(frame.clone());
+        const EssenceData data = recognize_essence(source, ctx_, profile_);
+        const auto unreadable = find_unreadable(data);
+        ASSERT_TRUE(unreadable);
+        EXPECT_EQ(unreadable->part, c.part);
+        EXPECT_EQ(unreadable->row, c.row);
+
+        CountingSource once(frame.clone());
+        testing::LogCapture logs;
+        recognize_once(once, ctx_, setting, profile_);
+        EXPECT_TRUE(logs.messages(LogLevel::SUCCESS).empty()) << "no verdict";
+        bool said_unreadable = false;
+        for (const auto& message : logs.messages(LogLevel::WARNING)) {
+            said_unreadable |= message.find("无法识别</>：" + unreadable->describe()) != std::string::npos;
+        }
+        EXPECT_TRUE(said_unreadable);
+    }
+}
+
+TEST_F(RecognitionPassTest, AnUnreadableRowShowsAsSuchInTheRecognitionLine) {
+    cv::Mat frame = render({.stats = {"A", "", "C"}, .lit_icons = {1, 0, 1}});
+    paste(frame, noise(24, 150, 999), profile_.STATS_1_ROI());
+    CountingSource source(frame);
+    testing::LogCapture logs;
+    (void)recognize_essence(source, ctx_, profile_);
+    const auto info = logs.messages(LogLevel::INFO);
+    ASSERT_EQ(info.size(), 1U);
+    EXPECT_NE(info[0].find("力量提升+1、无法识别、追击+1"), std::string::npos) << info[0];
 }
 
 } // namespace

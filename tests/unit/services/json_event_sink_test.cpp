@@ -3,6 +3,7 @@
 #include "services/json_event_sink.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,43 @@ TEST(JsonEventSink, NoPublisherOrAFailingOneNeverReachesTheEngine) {
     EXPECT_NO_THROW(silent.page({.page = 1, .last = false}));
     JsonEventSink failing([](const std::string&) { throw std::runtime_error("socket gone"); });
     EXPECT_NO_THROW(failing.task_started({.task_type = "essence"}));
+}
+
+TEST(JsonEventSink, SkipsClickChecksAndTheSkippedCountAppearOnlyWhenThereIsSomethingToSay) {
+    std::vector<std::string> lines;
+    JsonEventSink sink([&](const std::string& line) { lines.push_back(line); });
+    core::EssenceEvent skipped;
+    skipped.rarity = "5";
+    skipped.quality = "skip";
+    skipped.skip_reason = "unreadable";
+    skipped.reason = "第 2 条属性（最佳匹配分数 0.412）无法识别";
+    sink.essence(skipped);
+    core::EssenceEvent judged;
+    judged.rarity = "4";
+    judged.quality = "trash";
+    judged.actions = {"lock"};
+    judged.clicks = {
+        {.button = "lock", .clicked = true, .verified = true, .verification = "retried", .attempts = 2}};
+    sink.essence(judged);
+    sink.task_finished({.task_type = "essence",
+                        .reason = core::TaskEndReason::click_unverified,
+                        .total = 1,
+                        .skipped = 1,
+                        .counts = {}});
+
+    ASSERT_EQ(lines.size(), 3U);
+    const auto first = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(first.at("skip_reason"), "unreadable");
+    EXPECT_EQ(first.at("reason"), "第 2 条属性（最佳匹配分数 0.412）无法识别");
+    EXPECT_FALSE(first.contains("clicks"));
+    const auto second = nlohmann::json::parse(lines[1]);
+    EXPECT_FALSE(second.contains("skip_reason"));
+    EXPECT_EQ(second.at("clicks"),
+              nlohmann::json::parse(R"([{"button":"lock","clicked":true,"verified":true,)"
+                                    R"("verification":"retried","attempts":2}])"));
+    const auto finished = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(finished.at("reason"), "click_unverified");
+    EXPECT_EQ(finished.at("skipped"), 1);
 }
 
 } // namespace
