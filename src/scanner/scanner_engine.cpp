@@ -230,13 +230,19 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
+    // Published before the clicks, as the judgement it is: listeners see the cell as soon as the
+    // counts include it. A preview plans the same clicks and makes none.
     std::vector<core::EssenceClick> clicks;
+    for (const ScannerAction& action : actions) {
+        clicks.push_back({.button = action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate",
+                          .clicked = !options_.dry_run});
+    }
+    publish_essence(data, result, clicks, row, column);
     for (const ScannerAction& action : actions) {
         const bool lock_button = action.type == ActionType::CLICK_LOCK;
         if (options_.dry_run) {
             markup_log.info(fmt::format("<dim>预览，未点击{}按钮：{}</>", lock_button ? "锁定" : "弃用",
                                         action.log_message));
-            clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = false});
             continue;
         }
         const core::Point button =
@@ -244,9 +250,7 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         window_actions_->click(button.x, button.y);
         window_actions_->wait(CLICK_WAIT_SECONDS);
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
-        clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = true});
     }
-    publish_essence(data, result, clicks, row, column);
     return CellOutcome::scanned;
 }
 
