@@ -251,17 +251,6 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
 
     const EvaluationResult result = evaluate_essence(data, user_setting, *ctx_.static_game_data);
-    {
-        const std::lock_guard lock(counts_mutex_);
-        if (result.quality != EssenceQuality::SKIP) {
-            ++total_essence_count_;
-        }
-        if (!result.matched_weapons.empty() && !result.matched_weapons_all_blocked) {
-            for (const auto& weapon_id : result.matched_weapons) {
-                ++weapon_essence_counts_[weapon_id];
-            }
-        }
-    }
     const auto markup_log = log.opt({.colors = true});
     if (result.quality == EssenceQuality::TRASH && !result.matched_weapons.empty()) {
         markup_log.warning(result.log_message);
@@ -270,6 +259,9 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
 
     const std::vector<ScannerAction> actions = decide_actions(data, result, user_setting);
+    // The event goes out once the clicks are confirmed (it carries their verification), and the
+    // counts take the essence at that same moment: listeners see a cell as soon as the counts
+    // include it. A preview plans the same clicks and makes none.
     std::vector<core::EssenceClick> clicks;
     EssenceData after = data;
     for (const ScannerAction& action : actions) {
@@ -277,7 +269,6 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         if (options_.dry_run) {
             markup_log.info(fmt::format("<dim>预览，未点击{}按钮：{}</>", lock_button ? "锁定" : "弃用",
                                         action.log_message));
-            clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = false});
             continue;
         }
         const bool want_on = lock_button ? after.lock_label != core::LockStatusLabel::LOCKED
@@ -361,8 +352,18 @@ void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>
 }
 
 void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationResult& result,
-                                    const std::vector<core::EssenceClick>& clicks, int row,
-                                    int column) const {
+                                    const std::vector<core::EssenceClick>& clicks, int row, int column) {
+    {
+        const std::lock_guard lock(counts_mutex_);
+        if (result.quality != EssenceQuality::SKIP) {
+            ++total_essence_count_;
+        }
+        if (!result.matched_weapons.empty() && !result.matched_weapons_all_blocked) {
+            for (const auto& weapon_id : result.matched_weapons) {
+                ++weapon_essence_counts_[weapon_id];
+            }
+        }
+    }
     core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
     event.quality = std::string(core::to_string(result.quality));
     event.reason = logging::render_markup(result.log_message, false);

@@ -119,9 +119,10 @@ protected:
     // The ERROR line of a button click that could not be confirmed.
     void log_click_failure(const EssenceData& data, ActionType type, int row, int column) const;
 
-    // Reports one judged cell to the event sink, with the clicks made (or, in a preview, not made).
+    // Counts one judged cell and reports it to the event sink, with the clicks made (or, in a
+    // preview, not made) and their verification: the counts never include a cell not yet reported.
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
-                         const std::vector<core::EssenceClick>& clicks, int row, int column) const;
+                         const std::vector<core::EssenceClick>& clicks, int row, int column);
     // Counts, logs and reports a cell left alone; `reason` names what could not be trusted.
     void skip_cell(const EssenceData& data, const char* skip_reason, const std::string& reason, int row,
                    int column);

@@ -1,0 +1,125 @@
+// Reports page against the real gemsight with a saved scan report in its folder: the list, the
+// table with its filters, the CSV download, the undo's confirmation (refused here for want of a game
+// window, in plain words), and the dashboard's preview button asking for a dry run.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+
+const skip = missingPrerequisite();
+const NAME = "scan_20261215_100000";
+
+function record(column, verdict, clicks, reason) {
+  return {
+    page: 1,
+    row: 1,
+    column,
+    stats: ["attr_vigor", null, "skill_tide"],
+    levels: [2, null, 1],
+    rarity: "5",
+    locked_before: false,
+    deprecated_before: false,
+    verdict,
+    reason,
+    skip_reason: verdict === "skip" ? "non_five_star" : "",
+    matched_weapons: [],
+    high_level: false,
+    weapons_all_blocked: false,
+    dry_run: false,
+    clicks: clicks.map((button) => ({ button, clicked: true, verified: null })),
+    locked_after: clicks.includes("lock"),
+    deprecated_after: clicks.includes("deprecate"),
+    after_verified: null,
+  };
+}
+
+function writeReport(root) {
+  const records = [
+    record(1, "treasure", ["lock"], "这个基质是宝藏，因为它符合你设定的宝藏基质条件。"),
+    record(2, "trash", ["deprecate"], "这个基质是养成材料，它不匹配任何已实装武器。"),
+    record(3, "trash", [], "这个基质是养成材料，它不匹配任何已实装武器。"),
+    record(4, "skip", [], "这个基质是非无瑕基质，已根据设置跳过处理。"),
+  ];
+  const report = {
+    name: NAME,
+    task_type: "essence",
+    dry_run: false,
+    source_report: null,
+    started_at: "2026-12-15 10:00:00",
+    finished_at: "2026-12-15 10:01:00",
+    end_reason: "completed",
+    total: 3,
+    counts: {},
+    summary: { visited: 4, treasure: 1, trash: 2, skipped: 1, restored: 0, clicks: 2, changed: 2 },
+    records,
+  };
+  const dir = path.join(root, "reports");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, `${NAME}.json`), JSON.stringify(report));
+  fs.writeFileSync(path.join(dir, `${NAME}.csv`), "\uFEFF页,行,列\r\n1,1,1\r\n");
+}
+
+describe("scan reports page", { skip: skip ?? false }, () => {
+  let gemsight;
+  let browser;
+
+  before(async () => {
+    gemsight = await Gemsight.start();
+    writeReport(gemsight.root);
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await gemsight?.stop();
+  });
+
+  test("lists the report, filters its records and offers the CSV", async () => {
+    assert.ok(await gemsight.has("GET", "/api/reports"), "gemsight serves /api/reports");
+    const { page } = await openPage(browser);
+    await page.goto(`${gemsight.url()}/#/reports`);
+    await page.getByTestId("reports-list").getByText(NAME).click();
+    const table = page.getByTestId("report-table");
+    await table.getByText("第 1 页 1 行 4 列").waitFor();
+    assert.equal(await table.locator("tbody tr").count(), 4);
+
+    await page.getByTestId("filter-changed").click();
+    await table.getByText("第 1 页 1 行 3 列").waitFor({ state: "detached" });
+    assert.equal(await table.locator("tbody tr").count(), 2);
+    await page.getByTestId("filter-changed").click();
+    await page.getByTestId("filter-text").locator("input").fill("非无瑕");
+    await table.getByText("第 1 页 1 行 1 列").waitFor({ state: "detached" });
+    assert.equal(await table.locator("tbody tr").count(), 1);
+
+    const href = await page.getByTestId("download-csv").getAttribute("href");
+    const csv = await page.request.get(new URL(href, `${gemsight.url()}/`).toString());
+    assert.equal(csv.status(), 200);
+    assert.match(csv.headers()["content-type"], /^text\/csv/);
+    assert.equal((await csv.body()).subarray(0, 3).toString("hex"), "efbbbf");
+  });
+
+  test("the undo says what it will do and, without a game window, why it cannot", async () => {
+    const { page } = await openPage(browser);
+    await page.goto(`${gemsight.url()}/#/reports`);
+    await page.getByTestId("reports-list").getByText(NAME).click();
+    await page.getByTestId("undo").click();
+    const confirm = page.getByTestId("undo-confirm");
+    await confirm.waitFor();
+    const text = await confirm.textContent();
+    assert.match(text, /改动过的 2 个基质/);
+    assert.match(text, /共 2 次点击/);
+    const undoRequest = page.waitForRequest((request) => request.url().endsWith(`/api/reports/${NAME}/undo`));
+    await page.locator(".n-popconfirm__action button").last().click();
+    assert.equal((await undoRequest).method(), "POST");
+    await page.getByText("未找到游戏窗口（Norvane）").first().waitFor();
+  });
+
+  test("the dashboard's preview button asks for a dry run", async () => {
+    const { page } = await openPage(browser);
+    await page.goto(`${gemsight.url()}/#/dashboard`);
+    const sent = page.waitForRequest((request) => request.url().endsWith("/api/toggle_scanning"));
+    await page.getByTestId("preview-essence").click();
+    assert.deepEqual(JSON.parse((await sent).postData()), { task_type: "essence", dry_run: true });
+    await page.getByText("未找到游戏窗口（Norvane）").first().waitFor();
+  });
+});
