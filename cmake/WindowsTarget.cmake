@@ -64,3 +64,10 @@ function(gemsight_windows_resources target)
     target_sources(${target} PRIVATE ${out}/${target}.rc)
     set_property(SOURCE ${out}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${manifest_file})
 endfunction()
+
+# OpenCV's static freetype module lists FreeType before HarfBuzz, but HarfBuzz's FreeType glue needs
+# FreeType after it on a static link line.
+if(TARGET opencv_freetype AND EXISTS "${GEMSIGHT_WINDOWS_DEPS_PREFIX}/lib/libfreetype.a")
+    set_property(TARGET opencv_freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+        "${GEMSIGHT_WINDOWS_DEPS_PREFIX}/lib/libfreetype.a")
+endif()

@@ -264,7 +264,9 @@ awaitable<bool> HttpSession::write_response(const Request& request, Response& re
     const bool head = request.method == Method::HEAD;
     if (response.file) {
         http::file_body::value_type file;
-        file.open(response.file->c_str(), beast::file_mode::scan, ec);
+        // Beast takes the name as UTF-8 everywhere (on Windows it converts it to UTF-16 itself).
+        const std::u8string name = response.file->u8string();
+        file.open(reinterpret_cast<const char*>(name.c_str()), beast::file_mode::scan, ec);
         if (ec) {
             response = Response::detail(404, "Not Found");
             state_.policy.apply_cors(request, response);
