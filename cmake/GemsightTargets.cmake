@@ -20,6 +20,7 @@ function(gemsight_add_library name)
 endfunction()
 
 # gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name])
+# Sources named *_posix_test.cpp are left out of Windows builds, *_windows_test.cpp out of others.
 # One GoogleTest executable; every test in it becomes a CTest test with the label (in a cross build,
 # the whole program is one CTest test). Tests holding the
 # same RESOURCE_LOCK never run at the same time.
@@ -30,6 +31,12 @@ function(gemsight_add_test name)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
+    endif()
+    # Tests of one operating system's half of a seam live in *_posix_test.cpp / *_windows_test.cpp.
+    if(WIN32)
+        list(FILTER ARG_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
+    else()
+        list(FILTER ARG_SOURCES EXCLUDE REGEX "_windows_test\\.cpp$")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -43,16 +43,6 @@ AppDirectories resolve_directories(const fs::path& executable,
     return directories_at(exe_dir);
 }
 
-fs::path executable_path() {
-    std::error_code ec;
-    fs::path path = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        // Without procfs the working directory is the best guess left.
-        return fs::current_path() / "gemsight";
-    }
-    return path;
-}
-
 const fs::path& get_root_dir() {
     return app_directories().root;
 }

@@ -1,6 +1,8 @@
 // Tests for ServerConfig: defaults, sources and their precedence, conversions and their errors.
 #include "config/server_config.hpp"
 
+#include "process_env.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -115,8 +117,8 @@ protected:
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
-        ::unsetenv("gemsight_api_port");
-        ::unsetenv("GEMSIGHT_API_HOST");
+        testing::unset_environment_variable("gemsight_api_port");
+        testing::unset_environment_variable("GEMSIGHT_API_HOST");
         std::filesystem::remove_all(dir_);
     }
     std::filesystem::path dir_;
@@ -124,8 +126,8 @@ protected:
 
 TEST_F(FreshConfigTest, ReadsBaseDirDotenvAndLowerCaseEnvironmentName) {
     std::ofstream(dir_ / ".env") << "GEMSIGHT_API_HOST=from-file\nGEMSIGHT_DEV_URL=http://file:9\n";
-    ::setenv("gemsight_api_port", "4321", 1);
-    ::setenv("GEMSIGHT_API_HOST", "127.0.0.1", 1);
+    testing::set_environment_variable("gemsight_api_port", "4321");
+    testing::set_environment_variable("GEMSIGHT_API_HOST", "127.0.0.1");
 
     const ServerConfig with_file = get_fresh_server_config(dir_, true);
     EXPECT_EQ(with_file.api_port, 4321);
