@@ -1,6 +1,8 @@
 // Atomic replacement of the state file: write a sibling, flush it, rename it over the target.
 #include "sim/app/state_file.hpp"
 
+#include "sim/app/replace_file.hpp"
+
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -23,7 +25,7 @@ void write_state_file(const std::filesystem::path& path, const nlohmann::ordered
         }
     }
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
+    replace_file(temporary, path, error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);

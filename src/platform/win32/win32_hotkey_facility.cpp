@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -82,7 +83,9 @@ public:
 
     // Unhooks (the hook thread's loop ends) and lets the dispatch thread finish the handler it runs.
     void request_stop() {
-        if (hook_thread_id_ != 0 && PostThreadMessageW(hook_thread_id_, WM_QUIT, 0, 0) == 0) {
+        // Once only: a second stop (the destructor after a handler's unbind) finds the thread gone.
+        const DWORD hook_thread = hook_thread_id_.exchange(0);
+        if (hook_thread != 0 && PostThreadMessageW(hook_thread, WM_QUIT, 0, 0) == 0) {
             warn_last_error("PostThreadMessageW(WM_QUIT)");
         }
         {
@@ -194,7 +197,7 @@ private:
     std::vector<Binding> bindings_;
     std::deque<Press> pending_;
     bool stopping_ = false;
-    DWORD hook_thread_id_ = 0; // set before the constructor returns
+    std::atomic<DWORD> hook_thread_id_{0}; // set before the constructor returns; 0 once told to quit
     std::thread hook_thread_;
     std::thread dispatch_thread_;
 };
