@@ -260,6 +260,17 @@ std::optional<EssenceData> ScannerEngine::click_cell_and_read(core::StopEvent& s
     return recognize_essence(*image_source_, ctx_, *profile_);
 }
 
+void ScannerEngine::settle_grid_after_drag(core::StopEvent& stop_event,
+                                           const settings::UserSetting& user_setting) {
+    if (!user_setting.fast_scan) {
+        return;
+    }
+    if (!adaptive_waits_) {
+        adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
+    }
+    (void)adaptive_waits_->wait_for_grid_at_rest(SETTLE_WAIT_SECONDS);
+}
+
 bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
                                           const settings::UserSetting& user_setting,
                                           const ScannerAction& action, EssenceData& state) {

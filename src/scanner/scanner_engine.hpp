@@ -71,6 +71,10 @@ protected:
     bool click_button_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                                const ScannerAction& action, EssenceData& state);
 
+    // With `fast_scan`, after a page drag: waits until the grid is at rest, at most the settle
+    // time; without it, nothing (the drag's own pauses are all there is).
+    void settle_grid_after_drag(core::StopEvent& stop_event, const settings::UserSetting& user_setting);
+
     // Reports one judged cell to the event sink.
     void publish_essence(const EssenceData& data, const EvaluationResult& result,
                          const std::vector<ScannerAction>& actions, int row, int column) const;
