@@ -142,13 +142,19 @@ std::optional<NorvaneGame> DisplayLag::shown(const NorvaneGame& game,
     return screen;
 }
 
-std::string DisplayLag::state_key() const {
+DisplayLag::Progress DisplayLag::progress() const {
     const auto now = now_();
-    const auto shown =
-        std::count_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.due <= now; });
-    const auto drawn = std::count_if(changes_.begin(), changes_.end(),
-                                     [&](const Change& c) { return c.due + frame <= now; });
-    return fmt::format("{}|{}|{}", finished_, shown, drawn);
+    Progress progress{finished_, finished_};
+    for (const Change& change : changes_) {
+        progress.shown += change.due <= now ? 1 : 0;
+        progress.drawn += change.due + frame <= now ? 1 : 0;
+    }
+    return progress;
+}
+
+std::string DisplayLag::state_key() const {
+    const Progress now = progress();
+    return fmt::format("{}|{}", now.shown, now.drawn);
 }
 
 std::optional<DisplayLag::Clock::time_point> DisplayLag::next_change() const {

@@ -51,7 +51,14 @@ public:
     // receives the screen just before a change that is in its half-drawn frame, if one is.
     [[nodiscard]] std::optional<NorvaneGame> shown(const NorvaneGame& game,
                                                    std::optional<NorvaneGame>& half_drawn_from) const;
-    // Changes whenever the screen would show something else, without any input.
+    // Changes recorded so far that are on screen (their delay passed), and of those the ones fully
+    // drawn: together they tell every screen apart that differs without any input.
+    struct Progress {
+        std::uint64_t shown = 0;
+        std::uint64_t drawn = 0;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+    [[nodiscard]] Progress progress() const;
     [[nodiscard]] std::string state_key() const;
     // When the screen next changes by itself, if it will.
     [[nodiscard]] std::optional<Clock::time_point> next_change() const;

@@ -40,20 +40,27 @@ cv::Mat GameHost::render(core::Size client_size) {
     // Every frame drawn uses up one frame of the injected faults (a lagging panel, a banner), so the
     // overlay is part of what decides whether the cached frame still stands.
     const FrameOverlay overlay = faults_.next_frame();
-    std::string key = fmt::format("{}x{}|{}|{}|{}", client_size.width, client_size.height, revision_,
-                                  lag_ ? lag_->state_key() : std::string(), overlay.key());
-    if (key == cached_key_ && !cached_frame_.empty()) {
+    const FrameKey key{client_size, revision_, lag_ ? lag_->progress() : DisplayLag::Progress{},
+                       overlay.key()};
+    if (cached_key_ && *cached_key_ == key) {
         return cached_frame_;
     }
-    cv::Mat frame;
     std::optional<NorvaneGame> half_drawn_from;
     const std::optional<NorvaneGame> shown = lag_ ? lag_->shown(game_, half_drawn_from) : std::nullopt;
-    frame = renderer_->render(shown ? *shown : game_, client_size, overlay);
+    cv::Mat frame = renderer_->render(shown ? *shown : game_, client_size, overlay);
     ++render_count_;
     if (half_drawn_from && half_drawn_from->screen() == Screen::essence) {
-        // The frame in which the panel changes: its lower half still shows what was there before.
-        const cv::Mat before = renderer_->render(*half_drawn_from, client_size, overlay);
-        ++render_count_;
+        // The frame in which the panel changes: its lower half still shows what was there before,
+        // which is the frame last rendered when that is the fully drawn screen before the change.
+        const FrameKey before_key{
+            client_size, revision_, {key.progress.drawn, key.progress.drawn}, key.overlay};
+        cv::Mat before;
+        if (cached_key_ && *cached_key_ == before_key) {
+            before = cached_frame_;
+        } else {
+            before = renderer_->render(*half_drawn_from, client_size, overlay);
+            ++render_count_;
+        }
         const GameLayout layout(client_size);
         const UiRect panel = layout.panel();
         const int x0 = std::clamp(layout.to_physical(panel.x0), 0, frame.cols);
@@ -63,7 +70,7 @@ cv::Mat GameHost::render(core::Size client_size) {
         const cv::Rect lower(x0, y0, x1 - x0, y1 - y0);
         before(lower).copyTo(frame(lower));
     }
-    cached_key_ = std::move(key);
+    cached_key_ = key;
     cached_frame_ = frame;
     return frame;
 }
@@ -73,7 +80,6 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     if (!has_area(client_size_)) {
         return;
     }
-    ++revision_;
     const GameLayout layout(client_size_);
     const bool is_click =
         action == PointerAction::click || (action == PointerAction::release && game_.click_pending());
@@ -85,9 +91,13 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     if (is_click) {
         panel_before = selected_copy(game_);
     }
-    // A release that ends a drag scrolls at once; one that ends a click is the game's to answer.
+    // A release that ends a drag scrolls at once; one that ends a click is the game's to answer,
+    // and the screen shows nothing of it until the lag says so.
     const bool answered_later =
         lag_ && (action == PointerAction::click || (action == PointerAction::release && !game_.dragging()));
+    if (!answered_later) {
+        ++revision_;
+    }
     std::optional<DisplayLag::Before> before;
     if (answered_later) {
         before = DisplayLag::probe(game_);

@@ -68,8 +68,17 @@ private:
     std::shared_ptr<ScreenRenderer> renderer_;
     core::Size client_size_;
     std::optional<DisplayLag> lag_;
-    std::uint64_t revision_ = 0; // counts everything that may have changed the game
-    std::string cached_key_;
+    // Counts everything that may have changed the screen at once; a click whose answer is delayed
+    // changes it only through the lag's progress.
+    std::uint64_t revision_ = 0;
+    struct FrameKey {
+        core::Size size;
+        std::uint64_t revision = 0;
+        DisplayLag::Progress progress;
+        std::string overlay; // the injected faults' overlay of the frame (FrameOverlay::key)
+        friend bool operator==(const FrameKey&, const FrameKey&) = default;
+    };
+    std::optional<FrameKey> cached_key_;
     cv::Mat cached_frame_;
     std::uint64_t render_count_ = 0;
 };

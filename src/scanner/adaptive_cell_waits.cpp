@@ -103,6 +103,19 @@ ScreenWaitResult AdaptiveCellWaits::wait_for_deprecate_button(core::AbandonStatu
     return record(waiter_.wait_for(watches, cap_seconds, "deprecate button"));
 }
 
+ScreenWaitResult AdaptiveCellWaits::wait_for_grid_at_rest(double cap_seconds) {
+    const auto xs = profile_.essence_icon_x_list();
+    const auto ys = profile_.essence_icon_y_list();
+    if (xs.empty() || ys.empty()) {
+        return record(waiter_.wait_for({}, cap_seconds, "page drag"));
+    }
+    const core::Region first = card_region(xs.front(), ys.front());
+    const core::Region last = card_region(xs.front(), ys.back());
+    const core::Region strip{first.p0, {first.x1(), last.y1()}};
+    const std::vector<ScreenWatch> watches{{strip, [](const cv::Mat&) { return true; }}};
+    return record(waiter_.wait_for(watches, cap_seconds, "page drag"));
+}
+
 ScreenWaitResult AdaptiveCellWaits::record(ScreenWaitResult result) {
     ++statistics_.waits;
     if (result.outcome == ScreenWaitOutcome::capped) {

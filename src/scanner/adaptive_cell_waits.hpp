@@ -46,6 +46,10 @@ public:
     [[nodiscard]] ScreenWaitResult wait_for_deprecate_button(core::AbandonStatusLabel expected,
                                                              double cap_seconds);
 
+    // After a page drag: until a strip of the grid (the first column of cards) is the same on two
+    // consecutive captures, so the new page is read once the list has come to rest.
+    [[nodiscard]] ScreenWaitResult wait_for_grid_at_rest(double cap_seconds);
+
     [[nodiscard]] const AdaptiveWaitStatistics& statistics() const { return statistics_; }
 
 private:

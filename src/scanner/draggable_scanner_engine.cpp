@@ -106,6 +106,7 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
             progressive_drag(drag_start, drag_end, scrollbar, stop_event, DRAG_STEP, full_drag);
         last_drag_distance = distance;
         last_page = reached_bottom;
+        settle_grid_after_drag(stop_event, user_setting);
         if (last_page) {
             log.info("检测到滚动条到底，已渐进滚动 {}px，下一页将是最后一页。", distance);
         }

@@ -21,8 +21,6 @@
 namespace gemsight::scanner {
 namespace {
 
-constexpr double SETTLE_WAIT_SECONDS = 0.5;
-
 // Half the side of the square looked at around an icon point: well inside a 145-pixel card, large
 // enough that the essence picture always shows in it.
 constexpr int SLOT_PROBE_HALF_SIDE = 30;

@@ -66,6 +66,8 @@ public:
 protected:
     // The fixed pause after a click on a cell or a button; a fast scan's waits are capped by it.
     static constexpr double CLICK_WAIT_SECONDS = 0.3;
+    // The pause after bringing the window up; a fast scan's wait for the grid after a drag is capped by it.
+    static constexpr double SETTLE_WAIT_SECONDS = 0.5;
 
     enum class CellOutcome {
         scanned,         // judged, or skipped (unreadable, uncertain button state, unsure selection)
@@ -118,6 +120,10 @@ protected:
                                             bool want_on);
     // The ERROR line of a button click that could not be confirmed.
     void log_click_failure(const EssenceData& data, ActionType type, int row, int column) const;
+
+    // With `fast_scan`, after a page drag: waits until the grid is at rest, at most the settle
+    // time; without it, nothing (the drag's own pauses are all there is).
+    void settle_grid_after_drag(core::StopEvent& stop_event, const settings::UserSetting& user_setting);
 
     // Counts one judged cell and reports it to the event sink, with the clicks made (or, in a
     // preview, not made) and their verification: the counts never include a cell not yet reported.

@@ -102,6 +102,14 @@ ScannerEngine::Selection ScannerEngine::confirm_selection(core::StopEvent& stop_
     return Selection::unsure;
 }
 
+void ScannerEngine::settle_grid_after_drag(core::StopEvent& stop_event,
+                                           const settings::UserSetting& user_setting) {
+    if (!user_setting.fast_scan) {
+        return;
+    }
+    (void)adaptive_waits(stop_event).wait_for_grid_at_rest(SETTLE_WAIT_SECONDS);
+}
+
 ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_event,
                                                        const settings::UserSetting& user_setting,
                                                        ActionType type, bool want_on) {
