@@ -276,25 +276,28 @@ bool ScannerEngine::click_button_and_wait(core::StopEvent& stop_event,
                                           const ScannerAction& action, EssenceData& state) {
     const bool lock = action.type == ActionType::CLICK_LOCK;
     const core::Point button = lock ? profile_->LOCK_BUTTON_POS() : profile_->DEPRECATE_BUTTON_POS();
-    window_actions_->click(button.x, button.y);
     if (!user_setting.fast_scan) {
+        window_actions_->click(button.x, button.y);
         window_actions_->wait(CLICK_WAIT_SECONDS);
         return true;
     }
     if (!adaptive_waits_) {
         adaptive_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event);
     }
+    const cv::Mat stats_before = adaptive_waits_->capture_stats();
+    window_actions_->click(button.x, button.y);
     ScreenWaitResult answer;
     if (lock) {
         state.lock_label = state.lock_label == core::LockStatusLabel::LOCKED
                                ? core::LockStatusLabel::NOT_LOCKED
                                : core::LockStatusLabel::LOCKED;
-        answer = adaptive_waits_->wait_for_lock_button(state.lock_label, CLICK_WAIT_SECONDS);
+        answer = adaptive_waits_->wait_for_lock_button(state.lock_label, stats_before, CLICK_WAIT_SECONDS);
     } else {
         state.abandon_label = state.abandon_label == core::AbandonStatusLabel::ABANDONED
                                   ? core::AbandonStatusLabel::NOT_ABANDONED
                                   : core::AbandonStatusLabel::ABANDONED;
-        answer = adaptive_waits_->wait_for_deprecate_button(state.abandon_label, CLICK_WAIT_SECONDS);
+        answer =
+            adaptive_waits_->wait_for_deprecate_button(state.abandon_label, stats_before, CLICK_WAIT_SECONDS);
     }
     return answer.outcome != ScreenWaitOutcome::stopped;
 }
