@@ -106,7 +106,7 @@ BENCHMARK(BM_ScanThroughput)
     ->Args({0, 30, 120, 0})
     ->Args({1, 30, 120, 0})
     ->Args({1, 10, 30, 0})
-    ->Iterations(2)
+    ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -45,12 +45,15 @@ std::optional<bool> ActionVerifier::read_button(ActionType type) {
 ClickWaitAnswer ActionVerifier::click(ActionType type, bool want_on, ClickVerification& record) {
     const core::Point button =
         type == ActionType::CLICK_LOCK ? profile_.LOCK_BUTTON_POS() : profile_.DEPRECATE_BUTTON_POS();
-    window_actions_.click(button.x, button.y);
-    ++record.clicks;
+    const auto press = [&] {
+        window_actions_.click(button.x, button.y);
+        ++record.clicks;
+    };
     ClickWaitAnswer answer = ClickWaitAnswer::unknown;
     if (after_click_) {
-        answer = after_click_(type, want_on);
+        answer = after_click_(type, want_on, press);
     } else {
+        press();
         window_actions_.wait(wait_seconds_);
     }
     record.stopped = answer == ClickWaitAnswer::stopped;

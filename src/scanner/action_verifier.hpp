@@ -35,10 +35,12 @@ struct ClickVerification {
     [[nodiscard]] bool succeeded() const { return outcome != VerificationOutcome::failed; }
 };
 
-// How the first look after a click is had: `confirmed` when the wait itself saw the button in the
-// wanted state, `unknown` when it only waited, `stopped` when a stop ended it.
+// How a click is made and its first answer had: the hook calls `click` (after taking whatever it
+// compares the answer with) and waits. `confirmed` when the wait itself saw the button in the wanted
+// state, `unknown` when it only waited, `stopped` when a stop ended it.
 enum class ClickWaitAnswer { unknown, confirmed, stopped };
-using ClickWait = std::function<ClickWaitAnswer(ActionType type, bool want_on)>;
+using ClickWait =
+    std::function<ClickWaitAnswer(ActionType type, bool want_on, const std::function<void()>& click)>;
 
 class ActionVerifier {
 public:
@@ -46,8 +48,8 @@ public:
     // times, one wait apart, before giving up; it never clicks on such a look.
     static constexpr int UNCERTAIN_REREADS = 3;
 
-    // `after_click` is the wait right after each click (a fast scan watches the button instead of
-    // sleeping); without it, a plain wait of `wait_seconds`.
+    // `after_click` makes each click and the wait right after it (a fast scan watches the button
+    // instead of sleeping); without it, the click and a plain wait of `wait_seconds`.
     ActionVerifier(const ScannerContext& ctx, core::ImageSource& image_source,
                    core::WindowActions& window_actions, const layout::ResolutionProfile& profile,
                    double wait_seconds, ClickWait after_click = {});

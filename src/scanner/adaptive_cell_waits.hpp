@@ -40,11 +40,16 @@ public:
     // `panel_before` the panel just before this click. When settled, captures[1] is the panel.
     [[nodiscard]] ScreenWaitResult wait_for_cell(const cv::Mat& page_frame, int x, int y,
                                                  const cv::Mat& panel_before, double cap_seconds);
-    // After clicking the lock or the deprecate button: until it reads `expected` on two agreeing
-    // captures.
-    [[nodiscard]] ScreenWaitResult wait_for_lock_button(core::LockStatusLabel expected, double cap_seconds);
+    // The three stat rows as they stand: what tells one essence from another, taken before a
+    // button click.
+    [[nodiscard]] cv::Mat capture_stats();
+    // After clicking the lock or the deprecate button: until it reads `expected` while the stat rows
+    // still show `stats_before`, on two agreeing captures. A panel that moved on to another essence
+    // (an earlier click answered late) is not this button's answer.
+    [[nodiscard]] ScreenWaitResult wait_for_lock_button(core::LockStatusLabel expected,
+                                                        const cv::Mat& stats_before, double cap_seconds);
     [[nodiscard]] ScreenWaitResult wait_for_deprecate_button(core::AbandonStatusLabel expected,
-                                                             double cap_seconds);
+                                                             const cv::Mat& stats_before, double cap_seconds);
 
     // After a page drag: until a strip of the grid (the first column of cards) is the same on two
     // consecutive captures, so the new page is read once the list has come to rest.
@@ -61,6 +66,7 @@ private:
     ScreenWaiter waiter_;
     core::Size client_;
     core::Region panel_region_;
+    core::Region stats_region_;
     int card_side_ = 0;
     AdaptiveWaitStatistics statistics_;
 };

@@ -8,6 +8,7 @@
 #include "scanner/recognition_pass.hpp"
 #include "scanner/selection_check.hpp"
 
+#include <functional>
 #include <utility>
 
 namespace gemsight::scanner {
@@ -117,15 +118,20 @@ ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_eve
     if (user_setting.fast_scan) {
         // Watching the button until it shows the wanted state is already the first confirmation;
         // a capped watch leaves the checking to the verifier, as after the fixed pause.
-        after_click = [&waits = adaptive_waits(stop_event)](ActionType clicked, bool on) {
+        after_click = [&waits = adaptive_waits(stop_event)](ActionType clicked, bool on,
+                                                            const std::function<void()>& click) {
+            // The stat rows before the click tell this essence's answer from a late answer to an
+            // earlier click that moved the panel on.
+            const cv::Mat stats_before = waits.capture_stats();
+            click();
             const ScreenWaitResult answer =
                 clicked == ActionType::CLICK_LOCK
                     ? waits.wait_for_lock_button(on ? core::LockStatusLabel::LOCKED
                                                     : core::LockStatusLabel::NOT_LOCKED,
-                                                 CLICK_WAIT_SECONDS)
+                                                 stats_before, CLICK_WAIT_SECONDS)
                     : waits.wait_for_deprecate_button(on ? core::AbandonStatusLabel::ABANDONED
                                                          : core::AbandonStatusLabel::NOT_ABANDONED,
-                                                      CLICK_WAIT_SECONDS);
+                                                      stats_before, CLICK_WAIT_SECONDS);
             switch (answer.outcome) {
             case ScreenWaitOutcome::settled:
                 return ClickWaitAnswer::confirmed;

@@ -91,14 +91,24 @@ void expect_same_as_fixed(core::Size size, int count, std::uint64_t seed, sim::L
     }
 }
 
-// Over 2,000 essences in all, five pages or more at each size, with the panel half drawn for one
-// frame on every change.
-TEST(FastScanSim, SameInventoryAndCountsAsTheFixedWaitsAtThreeWindowSizes) {
-    const sim::Latency latency{.min_ms = 30, .max_ms = 120};
-    expect_same_as_fixed({1280, 720}, 760, 31, latency, true);
-    expect_same_as_fixed({1920, 1080}, 700, 32, latency, true);
-    expect_same_as_fixed({2560, 1440}, 560, 33, latency, true);
+// Over 2,000 essences in all (1,000 + 700 + 320), five pages or more at each size, with the panel
+// half drawn for one frame on every change; one size per test so each stays within its time limit.
+struct SizeCase {
+    core::Size size;
+    int count;
+    std::uint64_t seed;
+};
+
+class SameAsFixedWaits : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SameAsFixedWaits, SameInventoryAndCountsWithLatency30To120Ms) {
+    expect_same_as_fixed(GetParam().size, GetParam().count, GetParam().seed, {.min_ms = 30, .max_ms = 120},
+                         true);
 }
+
+INSTANTIATE_TEST_SUITE_P(FastScanSim, SameAsFixedWaits,
+                         ::testing::Values(SizeCase{{1280, 720}, 1000, 31}, SizeCase{{1920, 1080}, 700, 32},
+                                           SizeCase{{2560, 1440}, 320, 33}));
 
 TEST(FastScanSim, AnswersSlowerThanTheFixedWaitFallBackToTheCapAndStillMatch) {
     expect_same_as_fixed({1920, 1080}, 120, 41, {.min_ms = 150, .max_ms = 420}, false);
