@@ -39,10 +39,15 @@ server::Router make_settings_routes(SettingsRouteDeps deps) {
     routes.post("", [deps](const server::Request& request) {
         const nlohmann::json body = server::parse_json_body(request);
         const auto manager = deps.user_setting_manager();
+        std::optional<std::string> save_failure;
         try {
-            manager->update_from_dict(body);
+            save_failure = manager->update_from_dict(body);
         } catch (const settings::SettingsValidationError& e) {
             throw server::RequestValidationError(body_problems(e));
+        }
+        // The change holds for this session only; saying so beats an answer that looks like success.
+        if (save_failure) {
+            throw server::HttpError(500, "Failed to save user setting to file: " + *save_failure);
         }
         return settings_response(*manager);
     });

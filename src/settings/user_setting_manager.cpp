@@ -115,18 +115,24 @@ void UserSettingManager::load_user_setting(const std::optional<fs::path>& path) 
     save_user_setting(target);
 }
 
-void UserSettingManager::save_user_setting(const std::optional<fs::path>& path) {
+std::optional<std::string> UserSettingManager::save_user_setting(const std::optional<fs::path>& path) {
     const std::lock_guard guard(mutex_);
     const fs::path target = path.value_or(settings_file_);
     try {
         atomic_write_file(target, settings_.to_file_text(), write_hook_);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        logging::logger().exception("Failed to save user setting to file: {}",
+                                    absolute_or_same(target).string());
+        return absolute_or_same(target).string() + ": " + e.what();
     } catch (...) {
         logging::logger().exception("Failed to save user setting to file: {}",
                                     absolute_or_same(target).string());
+        return absolute_or_same(target).string() + ": unknown error";
     }
 }
 
-template <typename Json> void UserSettingManager::update_from_json(const Json& data) {
+template <typename Json> std::optional<std::string> UserSettingManager::update_from_json(const Json& data) {
     const std::lock_guard guard(mutex_);
     if (data.is_object()) {
         const auto version = data.find("version");
@@ -139,23 +145,23 @@ template <typename Json> void UserSettingManager::update_from_json(const Json& d
     }
     const auto validated = UserSetting::from_json(data);
     settings_.update_from_model(validated);
-    save_user_setting();
+    return save_user_setting();
 }
 
-void UserSettingManager::update_from_dict(const nlohmann::json& data) {
-    update_from_json(data);
+std::optional<std::string> UserSettingManager::update_from_dict(const nlohmann::json& data) {
+    return update_from_json(data);
 }
-void UserSettingManager::update_from_dict(const nlohmann::ordered_json& data) {
-    update_from_json(data);
+std::optional<std::string> UserSettingManager::update_from_dict(const nlohmann::ordered_json& data) {
+    return update_from_json(data);
 }
 
-void UserSettingManager::update_from_user_setting(const UserSetting& other) {
+std::optional<std::string> UserSettingManager::update_from_user_setting(const UserSetting& other) {
     const std::lock_guard guard(mutex_);
     if (other.version != UserSetting::VERSION) {
         throw core::ConfigVersionMismatchError(UserSetting::VERSION, other.version);
     }
     settings_.update_from_model(other);
-    save_user_setting();
+    return save_user_setting();
 }
 
 } // namespace gemsight::settings

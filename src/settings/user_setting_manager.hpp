@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace gemsight::settings {
 
@@ -35,17 +36,20 @@ public:
     // Failing to move the stale file aside is not handled here and reaches the caller.
     void load_user_setting(const std::optional<std::filesystem::path>& path = std::nullopt);
     // Writes the current settings; a failure is logged, never raised, and the old file stays whole.
-    void save_user_setting(const std::optional<std::filesystem::path>& path = std::nullopt);
+    // Returns what went wrong ("{absolute path}: {reason}"), or nothing when the file was written.
+    std::optional<std::string>
+    save_user_setting(const std::optional<std::filesystem::path>& path = std::nullopt);
 
     // Full replacement (missing keys take defaults), then save. Throws ConfigVersionMismatchError
     // for a "version" other than the current one and SettingsValidationError for invalid data;
-    // either way nothing changes and nothing is written.
-    void update_from_dict(const nlohmann::json& data);
-    void update_from_dict(const nlohmann::ordered_json& data);
-    void update_from_user_setting(const UserSetting& other);
+    // either way nothing changes and nothing is written. Returns the save's failure, if any (the
+    // new settings are then in memory only), so a caller can tell the user.
+    std::optional<std::string> update_from_dict(const nlohmann::json& data);
+    std::optional<std::string> update_from_dict(const nlohmann::ordered_json& data);
+    std::optional<std::string> update_from_user_setting(const UserSetting& other);
 
 private:
-    template <typename Json> void update_from_json(const Json& data);
+    template <typename Json> std::optional<std::string> update_from_json(const Json& data);
     [[nodiscard]] std::optional<UserSetting> read_settings_file(const std::filesystem::path& target) const;
 
     std::filesystem::path settings_file_;
