@@ -30,8 +30,10 @@ target_compile_definitions(gemsight_host_fmt INTERFACE FMT_HEADER_ONLY=1)
 add_library(fmt::fmt ALIAS gemsight_host_fmt)
 add_library(fmt::fmt-header-only ALIAS gemsight_host_fmt)
 
-# Windows 10 API level; no min/max macros from <windows.h>.
+# Windows 10 API level; no min/max macros from <windows.h>; its other clashing macros are removed
+# by a prelude every C++ file starts with.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX UNICODE _UNICODE)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/windows/prelude.hpp>")
 
 # Everything static (libstdc++, libgcc, winpthreads): an executable needs only system DLLs.
 add_link_options(-static)
