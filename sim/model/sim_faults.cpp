@@ -44,17 +44,14 @@ std::string FrameOverlay::key() const {
     return text;
 }
 
-FaultInjector::FaultInjector(SimFaults faults) : faults_(faults), state_(faults.seed ^ fault_stream_salt) {
+FaultInjector::FaultInjector(SimFaults faults) : faults_(faults), random_(faults.seed ^ fault_stream_salt) {
     check_probability("toast", faults_.toast);
     check_probability("drop-clicks", faults_.drop_clicks);
     check_probability("late-panel", faults_.late_panel);
 }
 
 double FaultInjector::unit() {
-    SeededRandom random(state_);
-    const double value = random.unit();
-    state_ = random.next();
-    return value;
+    return random_.unit();
 }
 
 double FaultInjector::toast_top() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sim/model/essence.hpp"
+#include "sim/model/seeded_random.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -61,7 +62,7 @@ private:
     [[nodiscard]] double toast_top();
 
     SimFaults faults_;
-    std::uint64_t state_;
+    SeededRandom random_;
     int stale_frames_ = 0;
     std::optional<Essence> stale_essence_;
     int toast_frames_ = 0;

@@ -29,14 +29,16 @@ std::optional<bool> ActionVerifier::read_button(ActionType type) {
     if (type == ActionType::CLICK_LOCK) {
         const auto [label, score] = ctx_.lock_status_recognizer->recognize_roi_fallback(
             image_source_.screenshot(profile_.LOCK_BUTTON_ROI()), core::LockStatusLabel::MAYBE_LOCKED);
-        if (label == core::LockStatusLabel::MAYBE_LOCKED) {
+        if (label == core::LockStatusLabel::MAYBE_LOCKED ||
+            score < ctx_.lock_status_recognizer->profile().high_threshold) {
             return std::nullopt;
         }
         return label == core::LockStatusLabel::LOCKED;
     }
     const auto [label, score] = ctx_.abandon_status_recognizer->recognize_roi_fallback(
         image_source_.screenshot(profile_.DEPRECATE_BUTTON_ROI()), core::AbandonStatusLabel::MAYBE_ABANDONED);
-    if (label == core::AbandonStatusLabel::MAYBE_ABANDONED) {
+    if (label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
+        score < ctx_.abandon_status_recognizer->profile().high_threshold) {
         return std::nullopt;
     }
     return label == core::AbandonStatusLabel::ABANDONED;

@@ -55,7 +55,8 @@ public:
                    double wait_seconds, ClickWait after_click = {});
 
     // The button's state from a capture of its region alone: true when locked (or deprecated), false
-    // when not, absent when it cannot be told.
+    // when not, absent when it cannot be told. Only a confident match counts: a half-covered button
+    // can look like either state, and a second click on a wrong look would undo the first.
     [[nodiscard]] std::optional<bool> read_button(ActionType type);
 
     // Clicks the button and waits, then confirms the state became `want_on`: a second look after one
