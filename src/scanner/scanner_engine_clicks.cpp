@@ -116,8 +116,8 @@ ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_eve
                                                        ActionType type, bool want_on) {
     ClickWait after_click;
     if (user_setting.fast_scan) {
-        // Watching the button until it shows the wanted state is already the first confirmation;
-        // a capped watch leaves the checking to the verifier, as after the fixed pause.
+        // Watching the button until it shows the wanted state replaces the fixed pause; the checking
+        // stays the verifier's, as after the fixed pause.
         after_click = [&waits = adaptive_waits(stop_event)](ActionType clicked, bool on,
                                                             const std::function<void()>& click) {
             // The stat rows before the click tell this essence's answer from a late answer to an
@@ -132,15 +132,11 @@ ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_eve
                     : waits.wait_for_deprecate_button(on ? core::AbandonStatusLabel::ABANDONED
                                                          : core::AbandonStatusLabel::NOT_ABANDONED,
                                                       stats_before, CLICK_WAIT_SECONDS);
-            switch (answer.outcome) {
-            case ScreenWaitOutcome::settled:
-                return ClickWaitAnswer::confirmed;
-            case ScreenWaitOutcome::stopped:
-                return ClickWaitAnswer::stopped;
-            case ScreenWaitOutcome::capped:
-                break;
-            }
-            return ClickWaitAnswer::unknown;
+            // Settled or capped, the verifier then reads the button at once and counts only a
+            // confident match: the watch goes by the label alone, which a banner over the button
+            // can fake for a frame or two.
+            return answer.outcome == ScreenWaitOutcome::stopped ? ClickWaitAnswer::stopped
+                                                                : ClickWaitAnswer::unknown;
         };
     }
     ActionVerifier verifier(ctx_, *image_source_, *window_actions_, *profile_, CLICK_WAIT_SECONDS,
