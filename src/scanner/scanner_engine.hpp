@@ -112,9 +112,9 @@ protected:
     std::optional<EssenceData> select_and_read(core::StopEvent& stop_event,
                                                const settings::UserSetting& user_setting,
                                                const cv::Mat& page_frame, int x, int y, bool& unsure);
-    // Clicks the lock or the deprecate button and confirms the state became `want_on`: with
-    // `fast_scan` the first look is the adaptive wait itself, otherwise a capture after the fixed
-    // wait; a late game gets more time and a lost click one more click (see ActionVerifier).
+    // Clicks the lock or the deprecate button and confirms the state became `want_on`: the first
+    // look comes after the fixed wait or, with `fast_scan`, as soon as the watched button shows the
+    // new state; a late game gets more time and a lost click one more click (see ActionVerifier).
     ClickVerification click_button_verified(core::StopEvent& stop_event,
                                             const settings::UserSetting& user_setting, ActionType type,
                                             bool want_on);
