@@ -267,6 +267,7 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         if (options_.dry_run) {
             markup_log.info(fmt::format("<dim>预览，未点击{}按钮：{}</>", lock_button ? "锁定" : "弃用",
                                         action.log_message));
+            clicks.push_back({.button = lock_button ? "lock" : "deprecate", .clicked = false});
             continue;
         }
         const bool want_on = lock_button ? after.lock_label != core::LockStatusLabel::LOCKED
