@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -164,6 +165,7 @@ protected:
 
 constexpr const char* kNotInFront = "Norvane窗口不在前台，停止基质扫描。";
 constexpr const char* kWrongScene = "当前界面不是基质界面。请按 \"N\" 键打开贵重品库后切换到武器基质页面。";
+constexpr const char* kClickUnverified = "游戏可能没有收到点击，停止基质扫描。";
 constexpr const char* kWindowLayerError =
     "Exception in thread ScannerThread: Target window not found. Tried titles: Norvane";
 
@@ -173,14 +175,19 @@ struct Ending {
 };
 
 // How the run ends. A window gone or blank at the scene check is the wrong scene; a window closing
-// under the capture of a cell is an error of the window layer, which the scan does not catch; every
-// other fault is seen by the next foreground check, before anything more is clicked or dragged.
+// under the capture of a cell, or under the look that verifies a button click, is an error of the
+// window layer, which the scan does not catch; a minimised window shows the verifier no button, so
+// the click counts as not reaching the game; every other fault is seen by the next foreground check,
+// before anything more is clicked or dragged.
 Ending expected_ending(Stage stage, Fault fault) {
     if (stage == Stage::scene_check && fault != Fault::background) {
         return {kWrongScene, "window_lost"};
     }
-    if (stage == Stage::cell_click && fault == Fault::close) {
+    if ((stage == Stage::cell_click || stage == Stage::action_click) && fault == Fault::close) {
         return {kWindowLayerError, "error"};
+    }
+    if (stage == Stage::action_click && fault == Fault::minimise) {
+        return {kClickUnverified, "click_unverified"};
     }
     return {kNotInFront, "window_lost"};
 }
@@ -202,7 +209,10 @@ TEST_P(WindowFaults, ScanEndsCleanlyAndTheNextScanWorks) {
     }
     const Ending ending = expected_ending(stage, fault);
     EXPECT_EQ(finished.at("reason"), ending.reason) << tail;
-    EXPECT_EQ(log_.count(ending.line), 1) << ending.line << "\n" << tail;
+    const auto ending_lines = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(ending.line) != std::string::npos;
+    });
+    EXPECT_EQ(ending_lines, 1) << ending.line << "\n" << tail;
     EXPECT_FALSE(world_.desktop().left_button_down());
     const auto counts = client_.get("/api/weapon_essence_counts");
     ASSERT_EQ(counts.status, 200);
