@@ -35,6 +35,10 @@ add_library(fmt::fmt-header-only ALIAS gemsight_host_fmt)
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX UNICODE _UNICODE)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/windows/prelude.hpp>")
 
+# GCC 12 at -O3 warns that std::string's operator+ may copy overlapping ranges of impossible sizes
+# (GCC bug 105651, a false positive fixed in GCC 13); with warnings as errors it would stop the build.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>")
+
 # Everything static (libstdc++, libgcc, winpthreads): an executable needs only system DLLs.
 add_link_options(-static)
 

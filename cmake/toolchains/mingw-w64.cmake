@@ -19,9 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The cross-built native libraries (scripts/build-windows-deps): the prefix that script names for
-# the current sources and options, unless GEMSIGHT_WINDOWS_DEPS_PREFIX names one. Kept in the
-# environment so the compiler checks CMake runs in the same process see it too.
-if(DEFINED GEMSIGHT_WINDOWS_DEPS_PREFIX)
+# the current sources and options, looked up again at every configure so a changed recipe or source
+# version is picked up by an existing build tree; -DGEMSIGHT_WINDOWS_DEPS_PREFIX=... names another.
+# Kept in the environment so the compiler checks CMake runs in the same process see it too.
+set(GEMSIGHT_WINDOWS_DEPS_PREFIX "" CACHE PATH
+    "Prefix holding the cross-built native libraries (empty: the one scripts/build-windows-deps names)")
+if(GEMSIGHT_WINDOWS_DEPS_PREFIX)
     set(ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX} "${GEMSIGHT_WINDOWS_DEPS_PREFIX}")
 elseif(NOT DEFINED ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX})
     execute_process(
@@ -33,14 +36,13 @@ elseif(NOT DEFINED ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX})
     endif()
     set(ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX} "${prefix}")
 endif()
-set(GEMSIGHT_WINDOWS_DEPS_PREFIX "$ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX}" CACHE PATH
-    "Prefix holding the cross-built native libraries")
+set(GEMSIGHT_WINDOWS_DEPS_PREFIX "$ENV{GEMSIGHT_WINDOWS_DEPS_PREFIX}")
 if(NOT EXISTS "${GEMSIGHT_WINDOWS_DEPS_PREFIX}/.complete")
     message(FATAL_ERROR "No Windows libraries at ${GEMSIGHT_WINDOWS_DEPS_PREFIX}: "
                         "run scripts/build-windows-deps first")
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${GEMSIGHT_WINDOWS_DEPS_PREFIX}")
-set(OpenCV_DIR "${GEMSIGHT_WINDOWS_DEPS_PREFIX}" CACHE PATH "OpenCV's CMake package")
+set(OpenCV_DIR "${GEMSIGHT_WINDOWS_DEPS_PREFIX}" CACHE PATH "OpenCV's CMake package" FORCE)
 set(OpenCV_STATIC ON)
 
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)

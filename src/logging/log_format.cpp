@@ -3,6 +3,8 @@
 
 #include "logging/markup.hpp"
 
+#include "core/local_time.hpp"
+
 #include <cxxabi.h>
 #include <fmt/format.h>
 
@@ -43,8 +45,7 @@ std::string format_time(std::string_view pattern, std::chrono::system_clock::tim
         --seconds;
     }
     const auto tt = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&tt, &local);
+    const std::tm local = core::local_time(tt);
 
     struct Field {
         std::string_view token;

@@ -1,6 +1,7 @@
 // One report per essence-like task: begun at its start event, filled per cell, saved at its end.
 #include "reports/report_collector.hpp"
 
+#include "core/local_time.hpp"
 #include "logging/logger.hpp"
 
 #include <fmt/format.h>
@@ -20,8 +21,7 @@ bool keeps_report(const std::string& task_type) {
 
 std::string local_time_text(std::chrono::system_clock::time_point moment) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = core::local_time(seconds);
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }

@@ -2,6 +2,7 @@
 // a report; names checked against the one pattern before any path is built from them.
 #include "reports/report_store.hpp"
 
+#include "core/local_time.hpp"
 #include "logging/logger.hpp"
 
 #include <fmt/format.h>
@@ -54,8 +55,7 @@ bool is_report_name(std::string_view name) {
 
 std::string report_name_for(std::chrono::system_clock::time_point moment) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = core::local_time(seconds);
     return fmt::format("scan_{:04}{:02}{:02}_{:02}{:02}{:02}", local.tm_year + 1900, local.tm_mon + 1,
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }

@@ -1,6 +1,7 @@
 // Screenshots of the game window: data URI previews and masked files.
 #include "services/screenshot_service.hpp"
 
+#include "core/local_time.hpp"
 #include "imaging/image_utils.hpp"
 #include "layout/logical_size.hpp"
 #include "layout/rounding.hpp"
@@ -70,8 +71,7 @@ bool is_valid_screenshot_title(std::string_view title) {
 std::string screenshot_file_name(std::string_view title, int width, int height, ScreenshotSaveFormat format,
                                  std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const std::tm local = core::local_time(seconds);
     char timestamp[32] = {};
     std::strftime(timestamp, sizeof timestamp, "%Y%m%d-%H%M%S", &local);
     return fmt::format("{}_{}x{}_{}.{}", title, width, height, timestamp, to_string(format));

@@ -65,10 +65,25 @@ void TemporaryFile::close_checked() {
     }
 }
 
+// A reader that has the target open without FILE_SHARE_DELETE (an editor, a virus scanner) makes
+// the replace fail with a sharing or access error for as long as it holds the file. Such holds are
+// short, so the move is retried for up to about a second before the save is reported as failed.
 void TemporaryFile::rename_to(const std::filesystem::path& target) {
-    if (::MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-        0) {
-        throw_last_error("cannot replace " + target.string());
+    constexpr int kAttempts = 20;
+    constexpr DWORD kPauseMs = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(path_.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+            break;
+        }
+        const DWORD error = ::GetLastError();
+        const bool held_by_reader =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!held_by_reader || attempt == kAttempts) {
+            ::SetLastError(error);
+            throw_last_error("cannot replace " + target.string());
+        }
+        ::Sleep(kPauseMs);
     }
     committed_ = true;
 }

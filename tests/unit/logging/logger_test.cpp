@@ -106,9 +106,23 @@ public:
     void write(const LogRecord&) override { throw std::runtime_error("disk full"); }
 };
 
+// A stream every write to fails: a full disk where there is a device for it, otherwise a stream
+// opened for reading only.
+std::FILE* open_failing_stream() {
+#ifdef _WIN32
+    const std::string path = ::testing::TempDir() + "gemsight_read_only_stream";
+    if (std::FILE* create = std::fopen(path.c_str(), "w")) {
+        std::fclose(create);
+    }
+    return std::fopen(path.c_str(), "r");
+#else
+    return std::fopen("/dev/full", "w");
+#endif
+}
+
 TEST_F(LoggerTest, FailingSinksNeverFailTheCall) {
     core_->add_sink(std::make_shared<ThrowingSink>(), LogLevel::TRACE);
-    std::FILE* full = std::fopen("/dev/full", "w");
+    std::FILE* full = open_failing_stream();
     ASSERT_NE(full, nullptr);
     core_->add_sink(std::make_shared<StreamSink>(full, "{message}", false), LogLevel::TRACE);
     core_->add_sink(sink_, LogLevel::TRACE);

@@ -3,7 +3,12 @@
 #include "logging/logger.hpp"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <ctime>
@@ -33,6 +38,15 @@ std::string read_all(const fs::path& path) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
+}
+
+// A pipe as two file descriptors, the read end first.
+int open_pipe(int fds[2]) {
+#ifdef _WIN32
+    return ::_pipe(fds, 4096, _O_BINARY);
+#else
+    return ::pipe(fds);
+#endif
 }
 
 std::string read_stream(std::FILE* stream) {
@@ -150,7 +164,7 @@ TEST_F(SetupLoggingTest, UnopenableLogFileIsReportedAndLoggingGoesOn) {
 
 TEST_F(SetupLoggingTest, ConsoleWhoseReaderHasGoneDoesNotEndTheProcess) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(open_pipe(fds), 0);
     std::FILE* pipe_console = fdopen(fds[1], "w");
     ASSERT_NE(pipe_console, nullptr);
     close(fds[0]);
