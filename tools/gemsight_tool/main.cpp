@@ -5,6 +5,12 @@
 
 #include <exception>
 #include <iostream>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
 
 namespace gemsight::tool {
 std::map<std::string, Command>& command_registry() {
@@ -23,6 +29,10 @@ void print_usage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // What the tool prints (JSON, reports) is the same bytes on every system: no CR before each LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
     gemsight::platform::keep_frame_buffers_resident();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         print_usage(argc < 2 ? std::cerr : std::cout);

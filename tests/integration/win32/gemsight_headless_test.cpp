@@ -15,8 +15,9 @@ namespace {
 using test_support::http_request;
 using test_support::HttpReply;
 
-// A root of its own: the executable (and any DLLs beside it) copied into a scratch directory, so the
-// run's config.json and logs land there and not in the build tree.
+// A root of its own: the executable (and any DLLs beside it) and its resources copied into a scratch
+// directory, as an installation lays them out, so the run's config.json and logs land there and not
+// in the build or source tree.
 std::filesystem::path private_root(const ScratchDir& dir) {
     const auto executable = gemsight_path();
     for (const auto& entry : std::filesystem::directory_iterator(executable.parent_path())) {
@@ -24,6 +25,8 @@ std::filesystem::path private_root(const ScratchDir& dir) {
             std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
         }
     }
+    std::filesystem::copy(executable.parent_path() / "resources", dir.path() / "resources",
+                          std::filesystem::copy_options::recursive);
     return dir.path() / executable.filename();
 }
 
@@ -33,13 +36,14 @@ TEST(Win32GemsightHeadless, AnswersVersionAndExitsWithCodeZeroOnExit) {
     Win32ChildProcess gemsight({executable.string()},
                                {{"DISPLAY", std::nullopt},
                                 {"WAYLAND_DISPLAY", std::nullopt},
+                                {"GEMSIGHT_API_HOST", "127.0.0.1"},
                                 {"GEMSIGHT_API_PORT", "0"},
                                 {"GEMSIGHT_LOG_LEVEL", "INFO"}},
-                               dir.path());
+                               dir.path(), ErrorStream::with_output);
     const auto listening = gemsight.wait_for_line_containing("Listening on http://", 120s);
     ASSERT_TRUE(listening.has_value()) << gemsight.all_output() << gemsight.error_output();
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(*listening, match, std::regex(R"(:(\d+))")));
+    ASSERT_TRUE(std::regex_search(*listening, match, std::regex(R"(Listening on http://\S+:(\d+))")));
     const auto port = static_cast<std::uint16_t>(std::stoi(match[1].str()));
 
     const HttpReply version = http_request(port, "GET", "/api/version");

@@ -86,7 +86,7 @@ std::filesystem::path native_path(const std::string& recorded) {
 
 Win32ChildProcess::Win32ChildProcess(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::optional<std::string>>& environment,
-                                     const std::filesystem::path& working_dir) {
+                                     const std::filesystem::path& working_dir, ErrorStream error_stream) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
@@ -118,7 +118,7 @@ Win32ChildProcess::Win32ChildProcess(const std::vector<std::string>& argv,
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = write_end;
-    startup.hStdError = error_file;
+    startup.hStdError = error_stream == ErrorStream::with_output ? write_end : error_file;
     PROCESS_INFORMATION started{};
     const std::wstring directory = working_dir.wstring();
     const BOOL created =

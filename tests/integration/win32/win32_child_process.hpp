@@ -18,13 +18,18 @@ namespace gemsight::testing {
 // A path the Windows program can open: build paths recorded on Linux ("/work/...") are on Wine's Z:.
 [[nodiscard]] std::filesystem::path native_path(const std::string& recorded);
 
+// Where the child's standard error goes: a file of its own (error_output()), or into the same pipe
+// as standard output, for programs that log to standard error.
+enum class ErrorStream { separate, with_output };
+
 class Win32ChildProcess {
 public:
     // Runs `argv` (argv[0] is the program) in `working_dir` (the test's own when empty), with
     // `environment` applied on top of the test's own: a value sets a variable, nothing removes it.
     explicit Win32ChildProcess(const std::vector<std::string>& argv,
                                const std::map<std::string, std::optional<std::string>>& environment = {},
-                               const std::filesystem::path& working_dir = {});
+                               const std::filesystem::path& working_dir = {},
+                               ErrorStream error_stream = ErrorStream::separate);
     ~Win32ChildProcess();
     Win32ChildProcess(const Win32ChildProcess&) = delete;
     Win32ChildProcess& operator=(const Win32ChildProcess&) = delete;

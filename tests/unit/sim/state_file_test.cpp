@@ -6,10 +6,24 @@
 
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace gemsight::sim {
 namespace {
+
+// Whether a directory without write permission stops this process from writing into it: not for
+// root, and not on Windows, where the permission bits are only the read-only attribute.
+bool read_only_directories_stop_writes() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
+}
 
 class StateFileTest : public ::testing::Test {
 protected:
@@ -46,8 +60,8 @@ TEST_F(StateFileTest, AFailedWriteKeepsThePreviousStateAndNamesTheFile) {
     const auto path = dir_ / "state.json";
     write_state_file(path, {{"selected_index", 1}});
     const auto before = read(path);
-    if (::geteuid() == 0) {
-        // Root writes into a read-only directory; a missing directory fails for everyone.
+    if (!read_only_directories_stop_writes()) {
+        // A missing directory fails for everyone.
         EXPECT_THROW(write_state_file(dir_ / "missing" / "state.json", {{"selected_index", 2}}),
                      std::runtime_error);
     } else {
