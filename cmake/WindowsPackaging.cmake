@@ -25,7 +25,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "Gemsight")
 set(CPACK_PACKAGE_EXECUTABLES "gemsight;Gemsight")
 set(CPACK_GENERATOR "ZIP;NSIS")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
+# The programs are stripped when linked (WindowsTarget.cmake): a strip here would stamp each package's
+# copy with its own time, and the zip's and the installer's files would differ.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/NOTICE.txt)
 
 # A 64-bit Unicode installer (the default 32-bit one cannot run where there is no 32-bit

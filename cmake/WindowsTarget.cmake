@@ -41,6 +41,9 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>")
 
 # Everything static (libstdc++, libgcc, winpthreads): an executable needs only system DLLs.
 add_link_options(-static)
+# Release programs are stripped as they are linked, so every copy (build tree, zip, installer) is the
+# same file.
+add_link_options("$<$<CONFIG:Release>:-s>")
 
 # GoogleTest built from Debian's source package, with the project's own compiler and flags.
 macro(gemsight_add_googletest)
