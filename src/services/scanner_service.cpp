@@ -12,8 +12,10 @@
 namespace gemsight::services {
 namespace {
 
+// The name debuggers and thread lists show: glibc's, or on Windows MinGW's winpthreads, which keeps
+// it for pthread_getname_np and hands it to an attached debugger.
 void name_this_thread() {
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
     ::pthread_setname_np(::pthread_self(), "ScannerThread");
 #endif
 }

@@ -5,6 +5,7 @@
 #include "layout/resolution_1080p.hpp"
 #include "recognition/tasks/factories.hpp"
 #include "recognition/tasks/profiles.hpp"
+#include "support/utf8_test_files.hpp"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -81,8 +82,9 @@ protected:
         int seed = 7;
         for (const char* name : {"已锁定", "未锁定", "已弃用", "未弃用"}) {
             templates_[name] = noise(++seed);
-            cv::imwrite((dir_ / "templates/screenshot" / (std::string(name) + ".png")).string(),
-                        templates_[name]);
+            test_support::write_png(dir_ / "templates/screenshot" /
+                                        test_support::utf8_path(std::string(name) + ".png"),
+                                    templates_[name]);
         }
         ctx_.lock_status_recognizer =
             tasks::prepare_recognizer("LockStatusRecognizer", tasks::build_lock_status_profile(dir_));

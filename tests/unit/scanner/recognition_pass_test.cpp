@@ -4,6 +4,7 @@
 #include "layout/resolution_1080p.hpp"
 #include "recognition/tasks/factories.hpp"
 #include "recognition/tasks/profiles.hpp"
+#include "support/utf8_test_files.hpp"
 #include "unit/recognition/log_capture.hpp"
 #include "unit/scanner/static_data_fixture.hpp"
 
@@ -71,16 +72,18 @@ protected:
         int seed = 100;
         for (const char* stat : {"A", "B", "C", "D", "X", "Z"}) {
             stat_templates_[stat] = noise(24, 150, ++seed);
-            cv::imwrite((dir_ / "templates/generated" / (std::string(stat) + ".png")).string(),
-                        stat_templates_[stat]);
+            test_support::write_png(dir_ / "templates/generated" / (std::string(stat) + ".png"),
+                                    stat_templates_[stat]);
         }
         for (const char* name : {"已弃用", "未弃用", "已锁定", "未锁定"}) {
             button_templates_[name] = noise(28, 28, ++seed);
-            cv::imwrite((dir_ / "templates/screenshot" / (std::string(name) + ".png")).string(),
-                        button_templates_[name]);
+            test_support::write_png(dir_ / "templates/screenshot" /
+                                        test_support::utf8_path(std::string(name) + ".png"),
+                                    button_templates_[name]);
         }
         scene_template_ = noise(30, 90, ++seed);
-        cv::imwrite((dir_ / "templates/screenshot/武器基质.png").string(), scene_template_);
+        test_support::write_png(dir_ / "templates/screenshot" / test_support::utf8_path("武器基质.png"),
+                                scene_template_);
 
         // "Z" has a template but no static-data entry.
         auto attribute_profile = tasks::build_attribute_profile(data_.data(), dir_);
