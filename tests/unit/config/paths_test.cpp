@@ -33,7 +33,12 @@ TEST_F(ResolveDirectoriesTest, ResourcesBesideExecutableMakeItsDirectoryTheRoot)
 }
 
 TEST_F(ResolveDirectoriesTest, LinkedResourcesInBuildTreeCount) {
-    fs::create_directory_symlink(base_ / "source" / "resources", base_ / "build" / "bin" / "resources");
+    std::error_code link_error;
+    fs::create_directory_symlink(base_ / "source" / "resources", base_ / "build" / "bin" / "resources",
+                                 link_error);
+    if (link_error) {
+        GTEST_SKIP() << "this system cannot make directory symlinks: " << link_error.message();
+    }
     EXPECT_EQ(resolve_directories(base_ / "build" / "bin" / "gemsight", base_ / "source").root,
               base_ / "build" / "bin");
 }

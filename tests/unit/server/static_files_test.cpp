@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string_view>
 
 namespace gemsight::server {
 namespace {
@@ -19,19 +20,25 @@ protected:
         write(base_ / "site/index.html", "<html>");
         write(base_ / "site/data/v2/Weapon.json", "{}");
         write(base_ / "site/docs/readme.txt", "hi");
-        write(base_ / "site/图标/剑.png", "png");
+        write(base_ / "site" / fs::u8path("图标/剑.png"), "png");
         write(base_ / "secret.txt", "secret");
-        fs::create_symlink(base_ / "secret.txt", base_ / "site/link_out.txt");
-        fs::create_directory_symlink(base_, base_ / "site/dir_out");
+        // Links that point out of the site; a system that cannot make them (Wine) tests the rest.
+        std::error_code link_error;
+        fs::create_symlink(base_ / "secret.txt", base_ / "site/link_out.txt", link_error);
+        if (!link_error) {
+            fs::create_directory_symlink(base_, base_ / "site/dir_out", link_error);
+        }
+        links_ = !link_error;
     }
     void TearDown() override { fs::remove_all(base_); }
     static void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
+        std::ofstream(path, std::ios::binary) << text;
     }
     fs::path site() const { return fs::canonical(base_ / "site"); }
 
     fs::path base_;
+    bool links_ = false;
 };
 
 TEST_F(StaticFiles, EscapesAreRefusedRawOrEncoded) {
@@ -50,7 +57,14 @@ TEST_F(StaticFiles, EscapesAreRefusedRawOrEncoded) {
              "/dir_out/secret.txt",
              "/%zz",
          }) {
+        const bool through_a_link = std::string_view(rest).find("_out") != std::string_view::npos;
+        if (through_a_link && !links_) {
+            continue;
+        }
         EXPECT_EQ(resolve_static_path(base_ / "site", rest), std::nullopt) << rest;
+    }
+    if (!links_) {
+        GTEST_SKIP() << "this system cannot make symlinks: the links out of the site were not tested";
     }
 }
 

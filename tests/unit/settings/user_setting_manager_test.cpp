@@ -331,7 +331,11 @@ TEST_F(UserSettingManagerTest, StaleFileThatCannotBeMovedAsideIsNotOverwritten) 
 
 TEST_F(UserSettingManagerTest, OneManagerPerAbsolutePath) {
     fs::create_directories(dir_ / "real");
-    fs::create_directory_symlink(dir_ / "real", dir_ / "link");
+    std::error_code link_error;
+    fs::create_directory_symlink(dir_ / "real", dir_ / "link", link_error);
+    if (link_error) {
+        GTEST_SKIP() << "this system cannot make directory symlinks: " << link_error.message();
+    }
     const auto absolute = dir_ / "real" / "config.json";
 
     auto& by_absolute = get_user_setting_manager_at(absolute);
