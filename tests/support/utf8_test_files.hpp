@@ -1,7 +1,9 @@
-// Test files whose names are UTF-8 text (the templates' Chinese names): the path is built from
-// char8_t, and images are encoded in memory and written through that path, because a narrow string
-// given to std::filesystem or cv::imwrite is read in the system's code page on Windows.
+// Test files whose names are UTF-8 text (the templates' Chinese names): images are encoded in memory
+// and written through a UTF-8 path, because cv::imwrite takes a narrow string, which Windows reads in
+// its code page.
 #pragma once
+
+#include "core/utf8_path.hpp"
 
 #include <opencv2/core/mat.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -15,9 +17,7 @@
 
 namespace gemsight::test_support {
 
-[[nodiscard]] inline std::filesystem::path utf8_path(std::string_view text) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
+using core::utf8_path;
 
 inline void write_png(const std::filesystem::path& path, const cv::Mat& image) {
     std::vector<unsigned char> encoded;

@@ -1,6 +1,8 @@
 // The concrete recognizer profiles.
 #include "recognition/tasks/profiles.hpp"
 
+#include "core/utf8_path.hpp"
+
 namespace gemsight::recognition::tasks {
 
 using core::AbandonStatusLabel;
@@ -11,12 +13,10 @@ using core::RarityLabel;
 using core::UISceneLabel;
 namespace fs = std::filesystem;
 
-namespace {
-// Template names are UTF-8 (Chinese); building the path from char8_t keeps them intact on every platform.
-fs::path utf8_path(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
+using core::utf8_path;
 
+namespace {
+// Template names are UTF-8 (Chinese).
 fs::path screenshot_template(const fs::path& resource_dir, const char* file_name) {
     return resource_dir / SCREENSHOT_TEMPLATE_DIR / utf8_path(file_name);
 }
