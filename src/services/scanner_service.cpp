@@ -126,8 +126,11 @@ void ScannerService::start_scan(const ScannerFactory& scanner_factory) {
             std::fprintf(stderr, "Exception in thread ScannerThread: unknown error\n");
             logging::logger().exception("Exception in thread ScannerThread: {}", "unknown error");
         }
-        reporter.finished(reason);
+        // Not running any more before the stream says so: a client that asks for the status on
+        // task_finished gets false. A new task still starts only after this thread has ended (the
+        // start joins it), so its task_started follows this task_finished.
         state->finished.store(true, std::memory_order_release);
+        reporter.finished(reason);
     });
     if (audio_service_) {
         audio_service_->play_enable();
