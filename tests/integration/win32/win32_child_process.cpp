@@ -1,6 +1,7 @@
 // A program started by a Windows test, with its output read on a thread and its exit awaited.
 #include "win32_child_process.hpp"
 
+#include "app/edge_command_line.hpp"
 #include "platform/win32/win32_text.hpp"
 
 #include <windows.h>
@@ -17,26 +18,6 @@ namespace {
 
 using platform::win32::to_utf8;
 using platform::win32::to_wide;
-
-std::string quote(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
-        return argument;
-    }
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted.push_back('"');
-    return quoted;
-}
 
 // The test's environment with the overrides applied, as a block CreateProcessW takes.
 std::wstring environment_block(const std::map<std::string, std::optional<std::string>>& overrides) {
@@ -109,7 +90,7 @@ Win32ChildProcess::Win32ChildProcess(const std::vector<std::string>& argv,
 
     std::string command_line;
     for (const std::string& argument : argv) {
-        command_line += (command_line.empty() ? "" : " ") + quote(argument);
+        command_line += (command_line.empty() ? "" : " ") + app::quote_windows_argument(argument);
     }
     std::wstring wide_command = to_wide(command_line);
     std::wstring block = environment_block(environment);
