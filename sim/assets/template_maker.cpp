@@ -1,6 +1,7 @@
 // Template crops: buttons in both states, the two scene tabs, the ticket and every stat name.
 #include "sim/assets/template_maker.hpp"
 
+#include "core/utf8_path.hpp"
 #include "sim/model/norvane_game.hpp"
 
 #include <opencv2/imgcodecs.hpp>
@@ -72,21 +73,23 @@ std::vector<TemplateImage> make_templates(std::shared_ptr<const SimGameData> dat
         essence.deprecated = on;
         essence.locked = on;
         const cv::Mat frame = renderer.render(single_essence_game(data, essence, 1), reference_size);
-        templates.push_back({std::filesystem::path("screenshot") / (on ? "已弃用.png" : "未弃用.png"),
-                             grey_crop(frame, to_rect(layout.deprecate_button(), 1))});
-        templates.push_back({std::filesystem::path("screenshot") / (on ? "已锁定.png" : "未锁定.png"),
-                             grey_crop(frame, to_rect(layout.lock_button(), 1))});
+        templates.push_back(
+            {std::filesystem::path("screenshot") / core::utf8_path(on ? "已弃用.png" : "未弃用.png"),
+             grey_crop(frame, to_rect(layout.deprecate_button(), 1))});
+        templates.push_back(
+            {std::filesystem::path("screenshot") / core::utf8_path(on ? "已锁定.png" : "未锁定.png"),
+             grey_crop(frame, to_rect(layout.lock_button(), 1))});
     }
 
     const cv::Mat essence_frame = renderer.render(single_essence_game(data, plain, 1), reference_size);
-    templates.push_back({std::filesystem::path("screenshot") / "武器基质.png",
+    templates.push_back({std::filesystem::path("screenshot") / core::utf8_path("武器基质.png"),
                          grey_crop(essence_frame, to_rect(GameLayout::essence_tab(), -3))});
 
     // The delivery list with the ticket on show at once.
     NorvaneGame delivery(data, {plain}, DeliveryBoard(1, 0));
     delivery.set_screen(Screen::delivery);
     const cv::Mat delivery_frame = renderer.render(delivery, reference_size);
-    templates.push_back({std::filesystem::path("screenshot") / "运送委托列表_已激活.png",
+    templates.push_back({std::filesystem::path("screenshot") / core::utf8_path("运送委托列表_已激活.png"),
                          grey_crop(delivery_frame, to_rect(GameLayout::delivery_active_tab(), 12))});
     bool ticket_found = false;
     const auto& jobs = delivery.delivery().jobs();
@@ -94,7 +97,7 @@ std::vector<TemplateImage> make_templates(std::shared_ptr<const SimGameData> dat
         for (std::size_t slot = 0; slot < jobs[job].rewards.size(); ++slot) {
             if (jobs[job].rewards[slot] == Reward::dispatch_ticket) {
                 templates.push_back(
-                    {std::filesystem::path("screenshot") / "抢单报酬_武陵调度券.png",
+                    {std::filesystem::path("screenshot") / core::utf8_path("抢单报酬_武陵调度券.png"),
                      grey_crop(
                          delivery_frame,
                          to_rect(layout.reward_slot(static_cast<int>(job), static_cast<int>(slot)), 3))});
@@ -112,7 +115,7 @@ std::vector<TemplateImage> make_templates(std::shared_ptr<const SimGameData> dat
         essence.stats[0] = stat.id;
         essence.levels[0] = 1;
         const cv::Mat frame = renderer.render(single_essence_game(data, essence, 1), reference_size);
-        templates.push_back({std::filesystem::path("generated") / (stat.id + ".png"),
+        templates.push_back({std::filesystem::path("generated") / core::utf8_path(stat.id + ".png"),
                              grey_crop(frame, stat_name_rect(frame, layout))});
     }
     return templates;

@@ -1,6 +1,8 @@
 // The desktop folder opener on Windows: Explorer, through the shell's "open" verb on the folder.
 #include "api/system_routes.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -38,7 +40,7 @@ private:
 void open_folder_in_file_manager(const std::filesystem::path& directory) {
     if (!std::filesystem::is_directory(directory)) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                "cannot open " + directory.string());
+                                "cannot open " + core::utf8_text(directory));
     }
     const std::wstring path = directory.wstring();
     const ComForThisCall com;
@@ -47,7 +49,7 @@ void open_folder_in_file_manager(const std::filesystem::path& directory) {
         ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
         throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                "cannot open " + directory.string() + " in Explorer");
+                                "cannot open " + core::utf8_text(directory) + " in Explorer");
     }
 }
 

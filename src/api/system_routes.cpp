@@ -1,6 +1,8 @@
 // The system endpoints; the desktop folder opener they use by default is in folder_opener_*.cpp.
 #include "api/system_routes.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "logging/logger.hpp"
 
 #include <string>
@@ -29,7 +31,7 @@ server::Router make_system_routes(SystemRouteDeps deps) {
                     try {
                         const std::filesystem::path path = logs_dir();
                         open_folder(path);
-                        log.info("已打开日志目录：{}", path.string());
+                        log.info("已打开日志目录：{}", core::utf8_text(path));
                     } catch (const std::exception& e) {
                         log.exception("打开日志目录时出错：{}", e.what());
                         throw;

@@ -1,6 +1,8 @@
 // The command line that opens the UI in Microsoft Edge's app mode, quoted for Windows.
 #include "app/edge_command_line.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <fmt/format.h>
 
 namespace gemsight::app {
@@ -9,7 +11,7 @@ std::vector<std::string> edge_app_arguments(const EdgeAppLaunch& launch) {
     std::vector<std::string> arguments{
         "--app=" + launch.url,
         fmt::format("--window-size={},{}", launch.width, launch.height),
-        "--user-data-dir=" + launch.profile_dir.string(),
+        "--user-data-dir=" + core::utf8_text(launch.profile_dir),
         "--no-first-run",
         "--no-default-browser-check",
     };

@@ -1,6 +1,8 @@
 // Loads the web view module beside the executable when a display is there; headless otherwise.
 #include "app/ui_window.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "config/paths.hpp"
 #include "logging/logger.hpp"
 
@@ -31,12 +33,12 @@ std::unique_ptr<UiWindow> make_native_ui_window(const UiWindowOptions& options) 
     // The module stays loaded for the rest of the process: GTK cannot be unloaded.
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        log.warning("无法加载界面模块 {}：{}，以无界面模式运行。", module.string(), ::dlerror());
+        log.warning("无法加载界面模块 {}：{}，以无界面模式运行。", core::utf8_text(module), ::dlerror());
         return nullptr;
     }
     auto create = reinterpret_cast<CreateWindowFunction>(::dlsym(handle, "gemsight_create_webview_window"));
     if (create == nullptr) {
-        log.warning("界面模块 {} 不完整，以无界面模式运行。", module.string());
+        log.warning("界面模块 {} 不完整，以无界面模式运行。", core::utf8_text(module));
         return nullptr;
     }
     std::array<char, 256> error{};

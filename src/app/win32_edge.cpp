@@ -1,6 +1,8 @@
 // Microsoft Edge as Gemsight's UI window: lookup, app-mode start in a job, closing, title keeping.
 #include "app/win32_edge.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "app/edge_command_line.hpp"
 #include "logging/logger.hpp"
 #include "platform/win32/win32_error.hpp"
@@ -129,7 +131,7 @@ EdgeProcess start_edge_app(const std::filesystem::path& edge, const std::string&
     }
 
     std::wstring command_line = win32::to_wide(windows_command_line(
-        edge.string(),
+        core::utf8_text(edge),
         edge_app_arguments(
             {.url = url, .width = options.width, .height = options.height, .profile_dir = profile_dir})));
     STARTUPINFOW startup{};
@@ -138,7 +140,7 @@ EdgeProcess start_edge_app(const std::filesystem::path& edge, const std::string&
     // Suspended until it is in the job, so nothing it starts escapes the job.
     if (CreateProcessW(edge.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                        nullptr, &startup, &started) == 0) {
-        win32::throw_last_error("CreateProcessW(" + edge.string() + ")");
+        win32::throw_last_error("CreateProcessW(" + core::utf8_text(edge) + ")");
     }
     win32::UniqueHandle process(started.hProcess);
     const win32::UniqueHandle thread(started.hThread);

@@ -1,6 +1,8 @@
 // Reader for `.env` files in the common dotenv syntax.
 #include "config/dotenv.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -159,7 +161,7 @@ std::optional<EnvEntries> read_dotenv_file(const std::filesystem::path& path) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("Cannot read " + path.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot read " + core::utf8_text(path) + ": " + std::strerror(errno));
     }
     std::ostringstream content;
     content << in.rdbuf();

@@ -12,4 +12,10 @@ namespace gemsight::core {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
+// A path as UTF-8 text, for logs and messages: path::string() gives the code page's text on Windows.
+[[nodiscard]] inline std::string utf8_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 } // namespace gemsight::core

@@ -1,6 +1,8 @@
 // Loading, validation and indexing of the static game data files.
 #include "game_data/static_game_data.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -29,22 +31,22 @@ public:
 ordered_json read_json_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        throw DataFileError(fmt::format("cannot open {}", file.string()));
+        throw DataFileError(fmt::format("cannot open {}", core::utf8_text(file)));
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        throw DataFileError(fmt::format("cannot read {}", file.string()));
+        throw DataFileError(fmt::format("cannot read {}", core::utf8_text(file)));
     }
     try {
         ordered_json document = ordered_json::parse(content.str());
         if (!document.is_object()) {
             throw DataFileError(
-                fmt::format("{}: the document is not a JSON object", file.filename().string()));
+                fmt::format("{}: the document is not a JSON object", core::utf8_text(file.filename())));
         }
         return document;
     } catch (const ordered_json::exception& e) { // malformed text, or a number beyond a double's range
-        throw DataFileError(fmt::format("{}: invalid JSON: {}", file.filename().string(), e.what()));
+        throw DataFileError(fmt::format("{}: invalid JSON: {}", core::utf8_text(file.filename()), e.what()));
     }
 }
 

@@ -1,6 +1,8 @@
 // Console and file sinks.
 #include "logging/sinks.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "logging/log_format.hpp"
 #include "logging/process_streams.hpp"
 
@@ -38,13 +40,13 @@ FileSink::FileSink(const std::filesystem::path& path, std::string format, bool c
     if (path_.has_parent_path()) {
         std::filesystem::create_directories(path_.parent_path(), ec);
         if (ec) {
-            throw std::runtime_error("Cannot create log directory \"" + path_.parent_path().string() +
+            throw std::runtime_error("Cannot create log directory \"" + core::utf8_text(path_.parent_path()) +
                                      "\": " + ec.message());
         }
     }
     file_ = open_for_append(path_);
     if (file_ == nullptr) {
-        throw std::runtime_error("Cannot open log file \"" + path_.string() +
+        throw std::runtime_error("Cannot open log file \"" + core::utf8_text(path_) +
                                  "\": " + std::generic_category().message(errno));
     }
 }

@@ -1,6 +1,8 @@
 // The layout of a WAV file: its sample format and where its sample data lies.
 #include "platform/wav_file.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <array>
 #include <fstream>
 #include <optional>
@@ -118,7 +120,7 @@ WavInfo read_wav_info(std::istream& in) {
 WavInfo read_wav_info(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot open " + path.string());
+        throw std::runtime_error("cannot open " + core::utf8_text(path));
     }
     return read_wav_info(in);
 }

@@ -1,6 +1,7 @@
 // Labels a screen region by normalised correlation against a fixed set of grey template images.
 #pragma once
 
+#include "core/utf8_path.hpp"
 #include "imaging/image_utils.hpp"
 #include "logging/logger.hpp"
 #include "recognition/correlation_matcher.hpp"
@@ -46,7 +47,7 @@ template <typename LabelT> [[nodiscard]] std::string describe(const RecognitionP
         if (!templates.empty()) {
             templates += ", ";
         }
-        templates += fmt::format("TemplateDescriptor(path={}, label={})", descriptor.path.string(),
+        templates += fmt::format("TemplateDescriptor(path={}, label={})", core::utf8_text(descriptor.path),
                                  label_text(descriptor.label));
     }
     return fmt::format("RecognitionProfile(templates=[{}], high_threshold={}, low_threshold={}, "
@@ -93,7 +94,7 @@ public:
                 prepared_[index].push_back(std::make_shared<const PreparedTemplate>(image));
                 templates_[index].second.push_back(std::move(image));
             } catch (const std::exception& e) {
-                log.error("{} 加载模板图像失败 {}: {}", text(), descriptor.path.string(), e.what());
+                log.error("{} 加载模板图像失败 {}: {}", text(), core::utf8_text(descriptor.path), e.what());
             }
         }
     }

@@ -2,6 +2,8 @@
 // mount's directory after symbolic links are resolved.
 #include "server/static_files.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -37,7 +39,7 @@ bool is_within(const fs::path& root, const fs::path& candidate) {
 }
 
 std::string lower_extension(const fs::path& file) {
-    std::string extension = file.extension().string();
+    std::string extension = core::utf8_text(file.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;

@@ -1,6 +1,8 @@
 // Screenshots of the game window: data URI previews and masked files.
 #include "services/screenshot_service.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "core/local_time.hpp"
 #include "imaging/image_utils.hpp"
 #include "layout/logical_size.hpp"
@@ -139,9 +141,9 @@ ScreenshotService::capture_and_save(const std::filesystem::path& screenshot_dir,
     const std::string file_name =
         screenshot_file_name(title, width, height, fmt, std::chrono::system_clock::now());
     log.debug("[ScreenshotService] Saving screenshot as {}", file_name);
-    const std::filesystem::path path = screenshot_dir / file_name;
+    const std::filesystem::path path = screenshot_dir / core::utf8_path(file_name);
     (void)imaging::save_image(image, path, "." + std::string(to_string(fmt)));
-    return {path.string(), file_name};
+    return {core::utf8_text(path), file_name};
 }
 
 } // namespace gemsight::services

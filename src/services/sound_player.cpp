@@ -1,6 +1,8 @@
 // Plays one sound file through the platform's sound output, checking first that the file is there.
 #include "services/sound_player.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "logging/logger.hpp"
 
 #include <system_error>
@@ -13,16 +15,16 @@ SoundPlayer::SoundPlayer(SoundResource resource, std::shared_ptr<platform::Sound
     std::error_code error;
     const bool exists = std::filesystem::exists(resource_.path, error);
     if (error) {
-        log.error("Unexpected error checking sound resource {}: {}", resource_.path.string(),
+        log.error("Unexpected error checking sound resource {}: {}", core::utf8_text(resource_.path),
                   error.message());
     } else if (!exists) {
-        log.warning("Sound resource not found: {}", resource_.path.string());
+        log.warning("Sound resource not found: {}", core::utf8_text(resource_.path));
     }
 }
 
 void SoundPlayer::play() const {
     if (!std::filesystem::exists(resource_.path)) { // throws when the check itself fails
-        logging::logger().warning("Cannot play sound, file not found: {}", resource_.path.string());
+        logging::logger().warning("Cannot play sound, file not found: {}", core::utf8_text(resource_.path));
         return;
     }
     output_->play_file(resource_.path, [](const platform::PlaybackReport& report) {

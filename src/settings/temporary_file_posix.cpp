@@ -1,6 +1,8 @@
 // The atomic write's temporary file on POSIX systems: open, write, fsync, rename(2).
 #include "settings/temporary_file.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path path)
     : path_(std::move(path)), handle_(std::make_unique<Handle>()) {
     handle_->fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (handle_->fd < 0) {
-        throw_errno("cannot create " + path_.string());
+        throw_errno("cannot create " + core::utf8_text(path_));
     }
 }
 
@@ -45,7 +47,7 @@ void TemporaryFile::write_all(std::string_view content) {
             if (errno == EINTR) {
                 continue;
             }
-            throw_errno("cannot write " + path_.string());
+            throw_errno("cannot write " + core::utf8_text(path_));
         }
         content.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -53,7 +55,7 @@ void TemporaryFile::write_all(std::string_view content) {
 
 void TemporaryFile::sync() {
     if (::fsync(handle_->fd) != 0) {
-        throw_errno("cannot flush " + path_.string());
+        throw_errno("cannot flush " + core::utf8_text(path_));
     }
 }
 
@@ -61,13 +63,13 @@ void TemporaryFile::close_checked() {
     const int fd = handle_->fd;
     handle_->fd = -1;
     if (::close(fd) != 0) {
-        throw_errno("cannot close " + path_.string());
+        throw_errno("cannot close " + core::utf8_text(path_));
     }
 }
 
 void TemporaryFile::rename_to(const std::filesystem::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) {
-        throw_errno("cannot replace " + target.string());
+        throw_errno("cannot replace " + core::utf8_text(target));
     }
     committed_ = true;
 }

@@ -3,6 +3,8 @@
 // move is on the disk.
 #include "settings/temporary_file.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path path)
     handle_->file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_->file == INVALID_HANDLE_VALUE) {
-        throw_last_error("cannot create " + path_.string());
+        throw_last_error("cannot create " + core::utf8_text(path_));
     }
 }
 
@@ -45,7 +47,7 @@ void TemporaryFile::write_all(std::string_view content) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1U << 30));
         DWORD written = 0;
         if (::WriteFile(handle_->file, content.data(), chunk, &written, nullptr) == 0) {
-            throw_last_error("cannot write " + path_.string());
+            throw_last_error("cannot write " + core::utf8_text(path_));
         }
         content.remove_prefix(written);
     }
@@ -53,7 +55,7 @@ void TemporaryFile::write_all(std::string_view content) {
 
 void TemporaryFile::sync() {
     if (::FlushFileBuffers(handle_->file) == 0) {
-        throw_last_error("cannot flush " + path_.string());
+        throw_last_error("cannot flush " + core::utf8_text(path_));
     }
 }
 
@@ -61,7 +63,7 @@ void TemporaryFile::close_checked() {
     const HANDLE file = handle_->file;
     handle_->file = INVALID_HANDLE_VALUE;
     if (::CloseHandle(file) == 0) {
-        throw_last_error("cannot close " + path_.string());
+        throw_last_error("cannot close " + core::utf8_text(path_));
     }
 }
 
@@ -81,7 +83,7 @@ void TemporaryFile::rename_to(const std::filesystem::path& target) {
             error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
         if (!held_by_reader || attempt == kAttempts) {
             ::SetLastError(error);
-            throw_last_error("cannot replace " + target.string());
+            throw_last_error("cannot replace " + core::utf8_text(target));
         }
         ::Sleep(kPauseMs);
     }

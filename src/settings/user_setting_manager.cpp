@@ -1,6 +1,8 @@
 // Loading with backup and defaults, atomic saving, and versioned full-replacement updates.
 #include "settings/user_setting_manager.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "core/errors.hpp"
 #include "logging/logger.hpp"
 #include "settings/validation_error.hpp"
@@ -79,7 +81,7 @@ std::optional<UserSetting> UserSettingManager::read_settings_file(const fs::path
         }
         return UserSetting::from_json(document);
     } catch (const std::exception& e) {
-        log.error("Failed to load user setting from file {}: {}", target.string(), e.what());
+        log.error("Failed to load user setting from file {}: {}", core::utf8_text(target), e.what());
         return std::nullopt;
     }
 }
@@ -88,7 +90,7 @@ void UserSettingManager::load_user_setting(const std::optional<fs::path>& path) 
     const auto& log = logging::logger();
     const std::lock_guard guard(mutex_);
     const fs::path target = path.value_or(settings_file_);
-    log.info("正在尝试加载配置文件：{}", absolute_or_same(target).string());
+    log.info("正在尝试加载配置文件：{}", core::utf8_text(absolute_or_same(target)));
 
     if (auto loaded = read_settings_file(target)) {
         settings_ = std::move(*loaded);
@@ -106,7 +108,8 @@ void UserSettingManager::load_user_setting(const std::optional<fs::path>& path) 
             fs::remove(backup);
         }
         fs::rename(target, backup);
-        log.warning("配置文件版本不匹配或无效，已备份旧配置到：{}", absolute_or_same(backup).string());
+        log.warning("配置文件版本不匹配或无效，已备份旧配置到：{}",
+                    core::utf8_text(absolute_or_same(backup)));
         log.info("创建并使用默认配置。");
     } else {
         log.info("未找到配置文件，使用默认配置。");
@@ -123,12 +126,12 @@ std::optional<std::string> UserSettingManager::save_user_setting(const std::opti
         return std::nullopt;
     } catch (const std::exception& e) {
         logging::logger().exception("Failed to save user setting to file: {}",
-                                    absolute_or_same(target).string());
-        return absolute_or_same(target).string() + ": " + e.what();
+                                    core::utf8_text(absolute_or_same(target)));
+        return core::utf8_text(absolute_or_same(target)) + ": " + e.what();
     } catch (...) {
         logging::logger().exception("Failed to save user setting to file: {}",
-                                    absolute_or_same(target).string());
-        return absolute_or_same(target).string() + ": unknown error";
+                                    core::utf8_text(absolute_or_same(target)));
+        return core::utf8_text(absolute_or_same(target)) + ": unknown error";
     }
 }
 

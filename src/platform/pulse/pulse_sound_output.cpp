@@ -1,6 +1,8 @@
 // Sound playback through PulseAudio's simple API, on a playback thread of its own.
 #include "platform/pulse/pulse_sound_output.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "platform/wav_file.hpp"
 
 #include <pulse/error.h>
@@ -129,13 +131,13 @@ PlaybackReport PulseSoundOutput::play(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(info.data_offset));
     if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
+        throw std::runtime_error("cannot read " + core::utf8_text(path));
     }
 
     const pa_sample_spec sample_format{pulse_format(info.format), info.sample_rate,
                                        static_cast<std::uint8_t>(info.channels)};
     if (!pa_sample_spec_valid(&sample_format)) {
-        throw std::runtime_error("the sound system cannot play the format of " + path.string());
+        throw std::runtime_error("the sound system cannot play the format of " + core::utf8_text(path));
     }
     const std::uint32_t bytes_per_ms =
         std::max<std::uint32_t>(1, static_cast<std::uint32_t>(pa_bytes_per_second(&sample_format) / 1000));

@@ -1,6 +1,8 @@
 // Sound cues on Windows through PlaySoundW (SND_FILENAME | SND_ASYNC).
 #include "platform/win32/win32_sound_output.hpp"
 
+#include "core/utf8_path.hpp"
+
 #include "logging/logger.hpp"
 
 #include <windows.h>
@@ -16,7 +18,7 @@ void Win32SoundOutput::play_file(const std::filesystem::path& path, PlaybackList
         report.outcome = PlaybackOutcome::failed;
         // PlaySoundW gives no reason of its own: a missing device, an unreadable or non-WAV file.
         report.error = "PlaySoundW could not play the file";
-        logging::logger().debug("{}: {}", path.string(), report.error);
+        logging::logger().debug("{}: {}", core::utf8_text(path), report.error);
     }
     if (on_done) {
         on_done(report);

@@ -2,6 +2,7 @@
 #include "recognition/template_recognizer.hpp"
 
 #include "core/labels.hpp"
+#include "support/utf8_test_files.hpp"
 #include "unit/recognition/log_capture.hpp"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const std::string& name, const cv::Mat& image) {
-        const fs::path path = dir_ / name;
-        EXPECT_TRUE(cv::imwrite(path.string(), image));
+        const fs::path path = dir_ / test_support::utf8_path(name);
+        test_support::write_png(path, image);
         return path;
     }
 
@@ -61,7 +62,7 @@ TEST_F(TemplateRecognizerTest, LoadsTemplatesPerLabelInOrderAndSkipsBrokenFiles)
     const auto a1 = write("已锁定.png", noise(10, 20, 1));
     const auto b = write("未锁定.png", noise(10, 20, 2));
     const auto a2 = write("已锁定2.png", noise(10, 20, 3));
-    const fs::path missing = dir_ / "缺失.png";
+    const fs::path missing = dir_ / test_support::utf8_path("缺失.png");
     const fs::path not_image = dir_ / "garbage.png";
     std::ofstream(not_image) << "not a png";
 
@@ -82,9 +83,9 @@ TEST_F(TemplateRecognizerTest, LoadsTemplatesPerLabelInOrderAndSkipsBrokenFiles)
     EXPECT_TRUE(logs.contains(LogLevel::DEBUG, "[TestRecognizer] 正在加载 5 个模板..."));
     const auto errors = logs.messages(LogLevel::ERROR);
     ASSERT_EQ(errors.size(), 2U);
-    EXPECT_EQ(errors[0].rfind("[TestRecognizer] 加载模板图像失败 " + missing.string() + ": ", 0), 0U)
+    EXPECT_EQ(errors[0].rfind("[TestRecognizer] 加载模板图像失败 " + core::utf8_text(missing) + ": ", 0), 0U)
         << errors[0];
-    EXPECT_EQ(errors[1], "[TestRecognizer] 加载模板图像失败 " + not_image.string() +
+    EXPECT_EQ(errors[1], "[TestRecognizer] 加载模板图像失败 " + core::utf8_text(not_image) +
                              ": Failed to load image from the provided input.");
 }
 
