@@ -32,7 +32,7 @@ template <typename LabelT> ProfileView view(const RecognitionProfile<LabelT>& pr
                     profile.low_threshold,
                     bool(profile.preprocess_roi) || bool(profile.preprocess_template)};
     for (const auto& descriptor : profile.templates) {
-        const auto relative = descriptor.path.lexically_relative(root).u8string();
+        const auto relative = descriptor.path.lexically_relative(root).generic_u8string();
         out.files.emplace_back(relative.begin(), relative.end());
         out.labels.emplace_back(label_text(descriptor.label));
     }

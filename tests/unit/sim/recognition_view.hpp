@@ -2,15 +2,21 @@
 // scale to the logical size, crop the regions, match templates, look at hues and brightness.
 #pragma once
 
+#include "core/utf8_path.hpp"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace gemsight::sim::testing {
 
@@ -56,10 +62,14 @@ inline double match_score(const cv::Mat& region_bgr, const cv::Mat& template_gre
     return std::isfinite(best) ? best : -1.0;
 }
 
-inline cv::Mat load_template(const std::filesystem::path& relative) {
-    cv::Mat image = cv::imread((templates_dir() / relative).string(), cv::IMREAD_GRAYSCALE);
+// `relative` is UTF-8 text, as the templates' names are.
+inline cv::Mat load_template(std::string_view relative) {
+    std::ifstream in(templates_dir() / core::utf8_path(relative), std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    cv::Mat image = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
     if (image.empty()) {
-        throw std::runtime_error("missing template " + relative.string());
+        throw std::runtime_error("missing template " + std::string(relative));
     }
     return image;
 }

@@ -69,8 +69,7 @@ TEST_P(FrameAtEveryWindowSize, PanelReadsBackAsTheSelectedEssence) {
     const core::Size size = GetParam();
     std::map<std::string, cv::Mat> stat_templates;
     for (const auto& stat : testing::shared_data()->stats()) {
-        stat_templates[stat.id] =
-            testing::load_template(std::filesystem::path("generated") / (stat.id + ".png"));
+        stat_templates[stat.id] = testing::load_template("generated/" + stat.id + ".png");
     }
     const std::map<std::string, cv::Mat> lock_templates = {
         {"locked", testing::load_template("screenshot/已锁定.png")},

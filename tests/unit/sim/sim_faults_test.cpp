@@ -187,8 +187,7 @@ TEST(RenderCommandFaults, TheBannerIsInTheTruthAndBadValuesAreRefused) {
                                         "--truth",
                                         (dir / "truth.json").string()};
     ASSERT_EQ(run_render_command(args, out), 0);
-    std::ifstream truth_file(dir / "truth.json");
-    const auto truth = nlohmann::json::parse(truth_file);
+    const auto truth = nlohmann::json::parse(std::ifstream(dir / "truth.json"));
     EXPECT_TRUE(truth.contains("toast"));
     int unknown = 0;
     for (const auto& essence : truth["inventory"]) {
