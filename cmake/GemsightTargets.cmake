@@ -24,9 +24,12 @@ endfunction()
 # One GoogleTest executable; every test in it becomes a CTest test labelled with the label and the
 # executable's name (scripts/test-deep picks suites by the latter; in a cross build, the whole
 # program is one CTest test). Tests holding the
-# same RESOURCE_LOCK never run at the same time.
+# same RESOURCE_LOCK never run at the same time. In a cross build, CROSS_SHARDS splits a long
+# program into that many CTest tests (GoogleTest sharding), so they can run side by side, and
+# CROSS_FILTER is a --gtest_filter for what the emulator runs.
 function(gemsight_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK;CROSS_SHARDS;CROSS_FILTER"
+        "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -51,10 +54,27 @@ function(gemsight_add_test name)
         set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
     if(CMAKE_CROSSCOMPILING)
-        # Under an emulator (Wine) every start costs about a second: one CTest test per program.
-        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-        set_tests_properties(${name} PROPERTIES
-            LABELS "${ARG_LABEL};${name}" TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        # Under an emulator (Wine) every start costs about a second: one CTest test per program, or
+        # per shard of it.
+        set(filter)
+        if(ARG_CROSS_FILTER)
+            set(filter "--gtest_filter=${ARG_CROSS_FILTER}")
+        endif()
+        if(NOT ARG_CROSS_SHARDS)
+            set(ARG_CROSS_SHARDS 1)
+        endif()
+        math(EXPR last_shard "${ARG_CROSS_SHARDS} - 1")
+        foreach(shard RANGE ${last_shard})
+            set(test_name ${name})
+            set(environment ${ARG_ENVIRONMENT})
+            if(ARG_CROSS_SHARDS GREATER 1)
+                set(test_name ${name}_shard${shard})
+                list(APPEND environment GTEST_TOTAL_SHARDS=${ARG_CROSS_SHARDS} GTEST_SHARD_INDEX=${shard})
+            endif()
+            add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1 ${filter})
+            set_tests_properties(${test_name} PROPERTIES
+                LABELS "${ARG_LABEL};${name}" TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${environment}")
+        endforeach()
         return()
     endif()
     gtest_discover_tests(${name}
