@@ -102,9 +102,9 @@ Win32ChildProcess::Win32ChildProcess(const std::vector<std::string>& argv,
     startup.hStdError = error_stream == ErrorStream::with_output ? write_end : error_file;
     PROCESS_INFORMATION started{};
     const std::wstring directory = working_dir.wstring();
-    const BOOL created =
-        CreateProcessW(nullptr, wide_command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       block.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+    const BOOL created = CreateProcessW(nullptr, wide_command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, block.data(),
+                                        directory.empty() ? nullptr : directory.c_str(), &startup, &started);
     const DWORD error = GetLastError();
     CloseHandle(write_end); // the child holds its own copies now
     CloseHandle(error_file);
@@ -114,6 +114,26 @@ Win32ChildProcess::Win32ChildProcess(const std::vector<std::string>& argv,
         SetLastError(error);
         fail("CreateProcessW(" + command_line + ")");
     }
+    // In a job that ends it when the test process ends, however that happens (a test timeout kills the
+    // test): a game window left behind would take the next test's clicks.
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job_ == nullptr ||
+        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0 ||
+        AssignProcessToJobObject(job_, started.hProcess) == 0) {
+        const DWORD job_error = GetLastError();
+        TerminateProcess(started.hProcess, 1);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        CloseHandle(read_end);
+        if (job_ != nullptr) {
+            CloseHandle(job_);
+        }
+        SetLastError(job_error);
+        fail("putting " + command_line + " in a job");
+    }
+    ResumeThread(started.hThread);
     CloseHandle(started.hThread);
     process_ = started.hProcess;
     process_id_ = started.dwProcessId;
@@ -126,28 +146,45 @@ Win32ChildProcess::~Win32ChildProcess() {
         WaitForSingleObject(process_, 10000);
     }
     if (reader_.joinable()) {
-        reader_.join(); // the pipe breaks once the process (and anything holding its copies) is gone
+        reader_.join(); // it ends with the process
     }
     CloseHandle(stdout_read_);
     CloseHandle(process_);
+    CloseHandle(job_);
     std::error_code ignored;
     std::filesystem::remove(stderr_path_, ignored);
 }
 
+// The end of the pipe is not awaited: a process the child starts can inherit the pipe's write end
+// and outlive it (Wine's desktop process, explorer.exe, when the child opens the first window), and
+// then no end of file ever comes. Output is read while the child runs, and to the last byte once it
+// has ended.
 void Win32ChildProcess::read_output() {
     std::array<char, 4096> buffer{};
-    for (;;) {
-        DWORD got = 0;
-        if (ReadFile(stdout_read_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) == 0 ||
-            got == 0) {
-            break;
+    const auto read_available = [&]() -> bool { // false once the pipe is broken
+        for (;;) {
+            DWORD available = 0;
+            if (PeekNamedPipe(stdout_read_, nullptr, 0, nullptr, &available, nullptr) == 0) {
+                return false;
+            }
+            if (available == 0) {
+                return true;
+            }
+            DWORD got = 0;
+            const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
+            if (ReadFile(stdout_read_, buffer.data(), wanted, &got, nullptr) == 0 || got == 0) {
+                return false;
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                output_.append(buffer.data(), got);
+            }
+            changed_.notify_all();
         }
-        {
-            const std::lock_guard lock(mutex_);
-            output_.append(buffer.data(), got);
-        }
-        changed_.notify_all();
+    };
+    while (read_available() && WaitForSingleObject(process_, 15) == WAIT_TIMEOUT) {
     }
+    (void)read_available();
     {
         const std::lock_guard lock(mutex_);
         output_closed_ = true;
@@ -198,8 +235,8 @@ std::optional<int> Win32ChildProcess::wait_exit(std::chrono::milliseconds timeou
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     std::unique_lock lock(mutex_);
-    // What the process wrote before it ended is in the pipe; its end follows at once.
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return output_closed_; });
+    // What the process wrote before it ended is in the pipe; the reader takes it all, then stops.
+    changed_.wait(lock, [this] { return output_closed_; });
     return static_cast<int>(code);
 }
 

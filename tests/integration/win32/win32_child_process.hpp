@@ -52,6 +52,7 @@ private:
     void read_output();
 
     void* process_ = nullptr;
+    void* job_ = nullptr;
     unsigned long process_id_ = 0;
     void* stdout_read_ = nullptr;
     std::filesystem::path stderr_path_;
