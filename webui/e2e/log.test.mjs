@@ -77,8 +77,11 @@ describe("log page", { skip: skip ?? false }, () => {
     await page.mouse.wheel(0, -600);
     await page.getByTestId("log-follow-state").filter({ hasText: "已暂停" }).waitFor();
     const firstVisible = await topLine(viewport);
+    const before = await lineTotal(page);
     await makeLogLines(page, 10);
-    await page.waitForTimeout(300); // the new lines arrive within a batch window
+    // Every new line is in before the reader scrolls down: a line arriving during that scroll would
+    // leave the bottom the reader reached short of the new one, and the view rightly paused.
+    await linesSettled(page, Math.min(before + 10, 5000)); // the page keeps the last 5,000 lines
     assert.equal(await atBottom(), false, "the view stays where the reader is");
     assert.equal(await topLine(viewport), firstVisible);
 
@@ -103,6 +106,22 @@ describe("log page", { skip: skip ?? false }, () => {
 });
 
 // The text of the line at the top of the view.
+async function lineTotal(page) {
+  const text = await page.getByTestId("log-count").innerText();
+  return Number(/\/ (\d+) 行$/.exec(text)?.[1] ?? NaN);
+}
+
+// Waits until at least `least` lines have arrived and no more came within a batch window.
+async function linesSettled(page, least) {
+  let last = await lineTotal(page);
+  for (;;) {
+    await page.waitForTimeout(300);
+    const now = await lineTotal(page);
+    if (now === last && now >= least) return;
+    last = now;
+  }
+}
+
 function topLine(viewport) {
   return viewport.evaluate((el) => {
     const rows = [...el.querySelectorAll(".row")];
