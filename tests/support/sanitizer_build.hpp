@@ -1,4 +1,5 @@
-// Whether this test program is built with ThreadSanitizer, for suites that shrink their cases there.
+// Whether this test program is built with a sanitizer, for suites that shrink their cases there or
+// leave out checks the sanitizer's own runtime distorts.
 #pragma once
 
 namespace gemsight::testing {
@@ -13,6 +14,18 @@ inline constexpr bool kThreadSanitizerBuild = false;
 #endif
 #else
 inline constexpr bool kThreadSanitizerBuild = false;
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizerBuild = true;
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
 #endif
 
 } // namespace gemsight::testing

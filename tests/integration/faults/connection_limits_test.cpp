@@ -16,7 +16,6 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -199,11 +198,12 @@ TEST_F(ConnectionLimits, OutOfFileDescriptorsTheServerPausesAcceptingAndRecovers
         const DescriptorLimit limit(static_cast<rlim_t>(open_descriptors() + 24));
         // Connect until this process has no descriptor left; the server, sharing the table, runs out
         // first, and the rest wait in its accept queue.
-        try {
-            while (clients.size() < 200) {
-                clients.emplace_back(port());
+        while (clients.size() < 200) {
+            auto client = RawSocket::connect_unless_out_of_descriptors(port());
+            if (!client) {
+                break;
             }
-        } catch (const std::system_error&) {
+            clients.push_back(std::move(*client));
         }
         ASSERT_TRUE(log_.wait_for("beast | Accept failed: Too many open files"));
         // The failure must not turn into a busy loop: one warning for the whole run of failures,

@@ -8,6 +8,7 @@
 #include "raw_socket.hpp"
 #include "server/http_server.hpp"
 #include "services/log_service.hpp"
+#include "support/sanitizer_build.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,10 +207,15 @@ TEST_F(LogStreamStorm, ClientsThatStayLoseNothingAndMemoryComesBack) {
         EXPECT_EQ(staying[c]->records(), expected) << "client " << c << " missed or reordered records";
     }
     server_->stop(); // closes the staying clients' connections, so they can be joined
+    if (gemsight::testing::kAddressSanitizerBuild) {
+        // AddressSanitizer holds freed memory back (its quarantine) instead of reusing it, so resident
+        // memory grows there whatever the program keeps; LeakSanitizer checks what is kept instead.
+        return;
+    }
     // The first round fills pools and the history; later rounds must not keep anything of their own.
     EXPECT_LE(resident_after_round.back(), resident_after_round[0] + resident_after_round[0] / 20)
         << resident_after_round[0] << " KiB after the first round, " << resident_after_round.back()
-        << " KiB after the third";
+        << " KiB after the last";
 }
 
 } // namespace

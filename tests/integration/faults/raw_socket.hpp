@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ class RawSocket {
 public:
     // Connects to 127.0.0.1:`port`; throws std::system_error when the socket or the connect fails.
     explicit RawSocket(std::uint16_t port);
+    // The same, but nothing instead of an exception when this process has no descriptor left: a
+    // test that exhausts the table must not construct exceptions there (the sanitizers' runtime
+    // needs a descriptor to check a new type, and reports a false fault without one).
+    [[nodiscard]] static std::optional<RawSocket> connect_unless_out_of_descriptors(std::uint16_t port);
     ~RawSocket();
     RawSocket(RawSocket&& other) noexcept;
     RawSocket& operator=(RawSocket&&) = delete;
@@ -27,6 +32,10 @@ public:
     [[nodiscard]] bool closed_by_peer_now() const;
 
 private:
+    struct Adopt {};
+    RawSocket(Adopt /*tag*/, int fd) : fd_(fd) {}
+    void connect_to(std::uint16_t port);
+
     int fd_ = -1;
 };
 

@@ -91,7 +91,13 @@ TEST_F(ToggleStorm, TwoHundredTogglesFromEightThreadsKeepOneWorkerAndATrueStatus
         }
         EXPECT_EQ(running, 0) << tail;
     } else if (reported_running) {
-        EXPECT_EQ(running, 1) << "the status says running: the last run has not finished";
+        // The status turns true when the start is taken; the worker announces itself on its own
+        // thread a moment later, so the events read above may not show this run yet.
+        if (running == 0) {
+            ASSERT_TRUE(world_.events.wait_for_type("task_started", static_cast<std::size_t>(starts) + 1))
+                << "the status says running, but no run started after the last one finished";
+            ++starts;
+        }
         ASSERT_EQ(client_.post("/api/start_scanning").status, 200); // stops it
     }
     ASSERT_TRUE(world_.events.wait_for_type("task_finished", static_cast<std::size_t>(starts)));
