@@ -28,4 +28,10 @@ inline constexpr bool kAddressSanitizerBuild = false;
 inline constexpr bool kAddressSanitizerBuild = false;
 #endif
 
+#if defined(GEMSIGHT_UNDEFINED_SANITIZER)
+inline constexpr bool kUndefinedBehaviorSanitizerBuild = true;
+#else
+inline constexpr bool kUndefinedBehaviorSanitizerBuild = false;
+#endif
+
 } // namespace gemsight::testing

@@ -6,6 +6,7 @@
 #include "api/system_routes.hpp"
 #include "http_test_client.hpp"
 #include "raw_socket.hpp"
+#include "support/sanitizer_build.hpp"
 #include "support/task_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,11 @@ private:
 };
 
 TEST_F(ConnectionLimits, OutOfFileDescriptorsTheServerPausesAcceptingAndRecovers) {
+    if (::gemsight::testing::kUndefinedBehaviorSanitizerBuild) {
+        // Its check of a polymorphic object it has not seen before opens a pipe to probe memory; with
+        // no descriptor left it reports the object as invalid, wherever the program happens to be.
+        GTEST_SKIP() << "UndefinedBehaviorSanitizer needs a free descriptor for its type checks";
+    }
     start();
     std::vector<RawSocket> clients;
     {

@@ -13,9 +13,8 @@ class RawSocket {
 public:
     // Connects to 127.0.0.1:`port`; throws std::system_error when the socket or the connect fails.
     explicit RawSocket(std::uint16_t port);
-    // The same, but nothing instead of an exception when this process has no descriptor left: a
-    // test that exhausts the table must not construct exceptions there (the sanitizers' runtime
-    // needs a descriptor to check a new type, and reports a false fault without one).
+    // The same, but nothing instead of an exception when this process has no descriptor left, for
+    // tests that connect until the table is full.
     [[nodiscard]] static std::optional<RawSocket> connect_unless_out_of_descriptors(std::uint16_t port);
     ~RawSocket();
     RawSocket(RawSocket&& other) noexcept;

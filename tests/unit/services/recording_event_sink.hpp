@@ -52,6 +52,13 @@ public:
         return finished_;
     }
 
+    // True once every task that announced its start has announced its end as well. A worker stops
+    // counting as running just before it publishes its end, so "idle" for a test means both.
+    bool every_start_finished() const {
+        const std::lock_guard lock(mutex_);
+        return finished_.size() == started_.size();
+    }
+
 private:
     mutable std::mutex mutex_;
     std::vector<core::TaskStartedEvent> started_;

@@ -18,9 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::sim_world;
 
-bool wait_idle(const ScannerService& service) {
+bool wait_idle(const ScannerService& service, const testing::RecordingEventSink& events) {
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (service.is_running()) {
+    while (service.is_running() || !events.every_start_finished()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -74,13 +74,13 @@ TEST_F(ScannerServiceSim, CountsGrowLiveAndStayAtTheirStopValues) {
 
     // A one-shot recognition afterwards leaves the saved counts in place.
     service_.start_scan([&] { return session_.one_time_engine(); });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
     EXPECT_EQ(service_.get_weapon_essence_counts(), at_stop);
 }
 
 TEST_F(ScannerServiceSim, CompletedScanKeepsItsFinalCountsAndItsEventsMatchTheInventory) {
     service_.start_scan([&] { return session_.scanner_engine(); });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
     const auto expected = expected_after(session_.initial_inventory().size());
     EXPECT_EQ(service_.get_weapon_essence_counts(), expected.counts);
     EXPECT_EQ(session_.inventory(), expected.inventory);
@@ -127,7 +127,7 @@ TEST(ScannerServiceSimWindow, WindowLeavingTheForegroundEndsAsWindowLost) {
         ASSERT_TRUE(gate.wait_held());
         session.game().lose_foreground();
         gate.release();
-        ASSERT_TRUE(wait_idle(service));
+        ASSERT_TRUE(wait_idle(service, *events));
     }
     ASSERT_EQ(events->finished().size(), 1U);
     EXPECT_EQ(events->finished().at(0).reason, core::TaskEndReason::window_lost);

@@ -64,10 +64,11 @@ private:
     core::TaskEndReason reason_;
 };
 
-// Waits (by polling the service, which has no event for it) until a worker has ended by itself.
-bool wait_idle(const ScannerService& service) {
+// Waits until a worker has ended by itself: the service no longer counts it as running, and its end
+// has been published.
+bool wait_idle(const ScannerService& service, const testing::RecordingEventSink& events) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (service.is_running()) {
+    while (service.is_running() || !events.every_start_finished()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -139,7 +140,7 @@ TEST_F(ScannerServiceTest, StopWhenIdleWarnsAndPlaysNothing) {
 TEST_F(ScannerServiceTest, FailingFactoryReachesTheCallerAndChangesNothing) {
     auto first = std::make_shared<OneStepEngine>();
     service_.start_scan([&] { return first; });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
 
     EXPECT_THROW(service_.toggle_scan([]() -> std::shared_ptr<core::AutomationEngine> {
         throw std::runtime_error("no window");
@@ -153,7 +154,7 @@ TEST_F(ScannerServiceTest, FailingFactoryReachesTheCallerAndChangesNothing) {
 
 TEST_F(ScannerServiceTest, EngineExceptionEndsTheWorkerSilentlyAndTheServiceGoesOn) {
     service_.start_scan([] { return std::make_shared<OneStepEngine>(true); });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
     EXPECT_EQ(audio_->enable_count(), 1);
     EXPECT_EQ(audio_->disable_count(), 0);
     ASSERT_EQ(events_->finished().size(), 1U);
@@ -173,7 +174,7 @@ TEST_F(ScannerServiceTest, EngineExceptionEndsTheWorkerSilentlyAndTheServiceGoes
 TEST_F(ScannerServiceTest, TaskEndingByItselfKeepsItsEngineAndReportsItsOwnReason) {
     auto engine = std::make_shared<OneStepEngine>(false, core::TaskEndReason::window_lost);
     service_.start_scan([&] { return engine; });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
     EXPECT_EQ(service_.get_current_engine(), engine);
     EXPECT_EQ(audio_->disable_count(), 0);
     ASSERT_EQ(events_->finished().size(), 1U);
@@ -191,7 +192,7 @@ TEST_F(ScannerServiceTest, TaskEndingByItselfKeepsItsEngineAndReportsItsOwnReaso
 
 TEST_F(ScannerServiceTest, NonGridTasksLeaveTheCountsEmpty) {
     service_.start_scan([] { return std::make_shared<OneStepEngine>(); });
-    ASSERT_TRUE(wait_idle(service_));
+    ASSERT_TRUE(wait_idle(service_, *events_));
     EXPECT_TRUE(service_.get_weapon_essence_counts().empty());
 }
 
