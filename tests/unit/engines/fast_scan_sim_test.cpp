@@ -5,6 +5,7 @@
 
 #include "engine_sim_fixture.hpp"
 #include "sim/host/display_lag.hpp"
+#include "support/sanitizer_build.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -99,11 +100,15 @@ struct SizeCase {
     std::uint64_t seed;
 };
 
+// ThreadSanitizer runs these scans about ten times slower; a fifth of each inventory still spans
+// several pages and drives every wait over the threads.
+constexpr int kEssenceDivisor = kThreadSanitizerBuild ? 5 : 1;
+
 class SameAsFixedWaits : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SameAsFixedWaits, SameInventoryAndCountsWithLatency30To120Ms) {
-    expect_same_as_fixed(GetParam().size, GetParam().count, GetParam().seed, {.min_ms = 30, .max_ms = 120},
-                         true);
+    expect_same_as_fixed(GetParam().size, GetParam().count / kEssenceDivisor, GetParam().seed,
+                         {.min_ms = 30, .max_ms = 120}, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(FastScanSim, SameAsFixedWaits,
