@@ -10,14 +10,14 @@ if(GEMSIGHT_SANITIZE)
         add_compile_options(-fno-sanitize-recover=all)
         add_link_options(-fno-sanitize-recover=all)
     endif()
-    # Clang 14 cannot emit the function-type check's prefix data for split coroutine bodies ("Cannot
-    # represent a difference across sections"), and the libraries it would check calls into are
-    # built by GCC without that data anyway.
     # Compilers announce AddressSanitizer and ThreadSanitizer to the code, but not this one; a few
     # tests need to know (tests/support/sanitizer_build.hpp).
     if(GEMSIGHT_SANITIZE MATCHES "undefined")
         add_compile_definitions(GEMSIGHT_UNDEFINED_SANITIZER=1)
     endif()
+    # Clang 14 cannot emit the function-type check's prefix data for split coroutine bodies ("Cannot
+    # represent a difference across sections"), and the libraries it would check calls into are
+    # built by GCC without that data anyway.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND GEMSIGHT_SANITIZE MATCHES "undefined")
         add_compile_options(-fno-sanitize=function)
     endif()

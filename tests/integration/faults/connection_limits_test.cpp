@@ -17,6 +17,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,12 +205,11 @@ TEST_F(ConnectionLimits, OutOfFileDescriptorsTheServerPausesAcceptingAndRecovers
         const DescriptorLimit limit(static_cast<rlim_t>(open_descriptors() + 24));
         // Connect until this process has no descriptor left; the server, sharing the table, runs out
         // first, and the rest wait in its accept queue.
-        while (clients.size() < 200) {
-            auto client = RawSocket::connect_unless_out_of_descriptors(port());
-            if (!client) {
-                break;
+        try {
+            while (clients.size() < 200) {
+                clients.emplace_back(port());
             }
-            clients.push_back(std::move(*client));
+        } catch (const std::system_error&) {
         }
         ASSERT_TRUE(log_.wait_for("beast | Accept failed: Too many open files"));
         // The failure must not turn into a busy loop: one warning for the whole run of failures,

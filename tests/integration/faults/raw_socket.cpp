@@ -16,30 +16,13 @@ RawSocket::RawSocket(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | S
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category(), "socket");
     }
-    connect_to(port);
-}
-
-std::optional<RawSocket> RawSocket::connect_unless_out_of_descriptors(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
-        return std::nullopt;
-    }
-    if (fd < 0) {
-        throw std::system_error(errno, std::generic_category(), "socket");
-    }
-    RawSocket socket(Adopt{}, fd);
-    socket.connect_to(port);
-    return socket;
-}
-
-void RawSocket::connect_to(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        ::close(std::exchange(fd_, -1));
+        ::close(fd_);
         throw std::system_error(error, std::generic_category(), "connect");
     }
 }

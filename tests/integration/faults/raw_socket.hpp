@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +12,6 @@ class RawSocket {
 public:
     // Connects to 127.0.0.1:`port`; throws std::system_error when the socket or the connect fails.
     explicit RawSocket(std::uint16_t port);
-    // The same, but nothing instead of an exception when this process has no descriptor left, for
-    // tests that connect until the table is full.
-    [[nodiscard]] static std::optional<RawSocket> connect_unless_out_of_descriptors(std::uint16_t port);
     ~RawSocket();
     RawSocket(RawSocket&& other) noexcept;
     RawSocket& operator=(RawSocket&&) = delete;
@@ -31,10 +27,6 @@ public:
     [[nodiscard]] bool closed_by_peer_now() const;
 
 private:
-    struct Adopt {};
-    RawSocket(Adopt /*tag*/, int fd) : fd_(fd) {}
-    void connect_to(std::uint16_t port);
-
     int fd_ = -1;
 };
 

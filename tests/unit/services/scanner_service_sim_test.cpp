@@ -2,9 +2,9 @@
 // stop, final counts of a scan that completed, and the essence events of a whole scan.
 #include "services/scanner_service.hpp"
 
-#include "recording_event_sink.hpp"
 #include "support/task_test_support.hpp"
 #include "unit/engines/engine_sim_fixture.hpp"
+#include "wait_idle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,7 @@ using namespace std::chrono_literals;
 using testing::sim_world;
 
 bool wait_idle(const ScannerService& service, const testing::RecordingEventSink& events) {
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (service.is_running() || !events.every_start_finished()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
+    return testing::wait_idle(service, events, 120s);
 }
 
 class ScannerServiceSim : public ::testing::Test {

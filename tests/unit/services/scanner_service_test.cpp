@@ -1,8 +1,8 @@
 // The task service with scripted engines: start, stop, toggle, cues, failures and the worker's end.
 #include "services/scanner_service.hpp"
 
-#include "recording_event_sink.hpp"
 #include "support/task_test_support.hpp"
+#include "wait_idle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,17 +64,8 @@ private:
     core::TaskEndReason reason_;
 };
 
-// Waits until a worker has ended by itself: the service no longer counts it as running, and its end
-// has been published.
 bool wait_idle(const ScannerService& service, const testing::RecordingEventSink& events) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (service.is_running() || !events.every_start_finished()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
+    return testing::wait_idle(service, events, 30s);
 }
 
 class ScannerServiceTest : public ::testing::Test {
