@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace gemsight::imaging {
@@ -42,10 +43,27 @@ std::vector<std::uint8_t> read_file_bytes(const fs::path& path) {
     return bytes;
 }
 
+bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view magic) {
+    return bytes.size() >= offset + magic.size() &&
+           std::equal(
+               magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+               [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; });
+}
+
+// Screenshots and templates come as PNG, JPEG, BMP or WebP, the formats every build's OpenCV
+// decodes. Anything else is refused before it reaches a decoder: Debian's OpenCV also hands bytes
+// to DICOM, GDAL, JPEG 2000 and other readers, and a 137-byte file aborts the process inside GDCM.
+bool has_supported_signature(std::span<const std::uint8_t> bytes) {
+    using namespace std::string_view_literals;
+    return starts_with(bytes, 0, "\x89PNG\r\n\x1a\n"sv) || starts_with(bytes, 0, "\xff\xd8\xff"sv) ||
+           starts_with(bytes, 0, "BM"sv) ||
+           (starts_with(bytes, 0, "RIFF"sv) && starts_with(bytes, 8, "WEBP"sv));
+}
+
 } // namespace
 
 cv::Mat load_image(std::span<const std::uint8_t> encoded, int flags) {
-    if (encoded.empty()) {
+    if (!has_supported_signature(encoded)) {
         throw std::invalid_argument(LOAD_FAILED);
     }
     cv::Mat decoded;
