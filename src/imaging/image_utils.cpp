@@ -50,14 +50,15 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::s
                [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; });
 }
 
-// Screenshots and templates come as PNG, JPEG, BMP or WebP, the formats every build's OpenCV
-// decodes. Anything else is refused before it reaches a decoder: Debian's OpenCV also hands bytes
-// to DICOM, GDAL, JPEG 2000 and other readers, and a 137-byte file aborts the process inside GDCM.
+// Screenshots and templates come as PNG, JPEG or BMP. Anything else is refused before it reaches a
+// decoder: Debian's OpenCV also hands bytes to DICOM, GDAL, JPEG 2000 and other readers, and a
+// 137-byte file aborts the process inside GDCM. Each of these signatures makes OpenCV pick exactly
+// that format's reader; WebP is left out because a file that only looks like one falls through
+// to the next reader that claims it, GDCM included.
 bool has_supported_signature(std::span<const std::uint8_t> bytes) {
     using namespace std::string_view_literals;
     return starts_with(bytes, 0, "\x89PNG\r\n\x1a\n"sv) || starts_with(bytes, 0, "\xff\xd8\xff"sv) ||
-           starts_with(bytes, 0, "BM"sv) ||
-           (starts_with(bytes, 0, "RIFF"sv) && starts_with(bytes, 8, "WEBP"sv));
+           starts_with(bytes, 0, "BM"sv);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct BgrColor {
 // Reads the whole file as bytes and decodes them (OpenCV never opens the path itself, so UTF-8 names
 // work everywhere). A missing or unreadable file raises std::filesystem::filesystem_error; bytes
 // that decode to nothing raise std::invalid_argument "Failed to load image from the provided input.",
-// and so do bytes in any format but PNG, JPEG, BMP and WebP, which never reach a decoder.
+// and so do bytes in any format but PNG, JPEG and BMP, which never reach a decoder.
 [[nodiscard]] cv::Mat load_image(const std::filesystem::path& path, int flags = cv::IMREAD_COLOR);
 [[nodiscard]] cv::Mat load_image(std::span<const std::uint8_t> encoded, int flags = cv::IMREAD_COLOR);
 // An already decoded image comes back unchanged (same buffer); `flags` is ignored.

@@ -102,19 +102,22 @@ TEST(LoadImage, UndecodableInputRaisesTheLoadError) {
 
 TEST(LoadImage, DecodesTheCaptureFormatsAndRefusesEveryOther) {
     const cv::Mat original = gradient_image();
-    for (const char* ext : {".png", ".jpg", ".bmp", ".webp"}) {
+    for (const char* ext : {".png", ".jpg", ".bmp"}) {
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(cv::imencode(ext, original, bytes)) << ext;
         const cv::Mat decoded = load_image(std::span<const std::uint8_t>(bytes));
         EXPECT_EQ(decoded.size(), original.size()) << ext;
     }
 
-    // A valid 2x2 PPM: Debian's OpenCV would decode it, but it is no capture format.
+    // A real WebP and a valid 2x2 PPM, both of which OpenCV would decode, are no capture format.
+    std::vector<std::uint8_t> encoded_webp;
+    ASSERT_TRUE(cv::imencode(".webp", original, encoded_webp));
+    const std::string webp(encoded_webp.begin(), encoded_webp.end());
     std::string ppm = "P6\n2 2\n255\n";
     ppm.append(12, '\x40');
-    // "RIFF" without "WEBP" at byte 8, a bare PNG signature cut short, a TIFF header.
-    const std::vector<std::string> refused{ppm, std::string("RIFF\0\0\0\0WAVE", 12),
-                                           std::string("\x89PNG\r\n", 6), std::string("II*\0\x08\0\0\0", 8)};
+    // So are a bare PNG signature cut short and a TIFF header.
+    const std::vector<std::string> refused{ppm, webp, std::string("\x89PNG\r\n", 6),
+                                           std::string("II*\0\x08\0\0\0", 8)};
     for (const auto& text : refused) {
         const std::vector<std::uint8_t> bytes(text.begin(), text.end());
         EXPECT_EQ(expect_invalid_argument([&] { (void)load_image(std::span<const std::uint8_t>(bytes)); }),
