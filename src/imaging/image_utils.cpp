@@ -43,11 +43,11 @@ std::vector<std::uint8_t> read_file_bytes(const fs::path& path) {
     return bytes;
 }
 
-bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view magic) {
-    return bytes.size() >= offset + magic.size() &&
-           std::equal(
-               magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-               [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; });
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(), [](char expected, std::uint8_t byte) {
+               return static_cast<std::uint8_t>(expected) == byte;
+           });
 }
 
 // Screenshots and templates come as PNG, JPEG or BMP. Anything else is refused before it reaches a
@@ -57,8 +57,8 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::s
 // to the next reader that claims it, GDCM included.
 bool has_supported_signature(std::span<const std::uint8_t> bytes) {
     using namespace std::string_view_literals;
-    return starts_with(bytes, 0, "\x89PNG\r\n\x1a\n"sv) || starts_with(bytes, 0, "\xff\xd8\xff"sv) ||
-           starts_with(bytes, 0, "BM"sv);
+    return starts_with(bytes, "\x89PNG\r\n\x1a\n"sv) || starts_with(bytes, "\xff\xd8\xff"sv) ||
+           starts_with(bytes, "BM"sv);
 }
 
 } // namespace
