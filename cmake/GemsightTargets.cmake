@@ -19,16 +19,18 @@ function(gemsight_add_library name)
     gemsight_target_defaults(gemsight_${name})
 endfunction()
 
-# gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name])
+# gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name]
+#                   [RUN_SERIAL])
 # Sources named *_posix_test.cpp are left out of Windows builds, *_windows_test.cpp out of others.
 # One GoogleTest executable; every test in it becomes a CTest test labelled with the label and the
 # executable's name (scripts/test-deep picks suites by the latter; in a cross build, the whole
 # program is one CTest test). Tests holding the
-# same RESOURCE_LOCK never run at the same time. In a cross build, CROSS_SHARDS splits a long
+# same RESOURCE_LOCK never run at the same time; a RUN_SERIAL test runs with no other beside it. In a
+# cross build, CROSS_SHARDS splits a long
 # program into that many CTest tests (GoogleTest sharding), so they can run side by side, and
 # CROSS_FILTER is a --gtest_filter for what the emulator runs.
 function(gemsight_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK;CROSS_SHARDS;CROSS_FILTER"
+    cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT;RESOURCE_LOCK;CROSS_SHARDS;CROSS_FILTER"
         "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -52,6 +54,9 @@ function(gemsight_add_test name)
     set(lock_property)
     if(ARG_RESOURCE_LOCK)
         set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    if(ARG_RUN_SERIAL)
+        list(APPEND lock_property RUN_SERIAL TRUE)
     endif()
     if(CMAKE_CROSSCOMPILING)
         # Under an emulator (Wine) every start costs about a second: one CTest test per program, or

@@ -77,10 +77,12 @@ public:
     // The region is non-empty; parts off the screen read as black.
     [[nodiscard]] virtual ScreenBitmap capture_screen(const core::Region& screen_region) = 0;
 
-    // Synthesised left-button input at screen coordinates.
+    // Synthesised left-button input at screen coordinates. A press or a release moves the pointer to
+    // its point in the same input, so nothing that moves the pointer in between (the user's hand,
+    // another program) can shift where the button goes down or comes up.
     virtual void move_pointer(core::Point screen_point) = 0;
-    virtual void left_press() = 0;
-    virtual void left_release() = 0;
+    virtual void left_press(core::Point screen_point) = 0;
+    virtual void left_release(core::Point screen_point) = 0;
     // Moves the pointer to the point and clicks there.
     virtual void left_click(core::Point screen_point) = 0;
 

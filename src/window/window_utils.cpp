@@ -157,15 +157,17 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
     platform::Clock& clock = desktop.clock();
     double dragged = 0.0;
     bool stopped_early = false;
+    core::Point at = start; // where the pointer was last sent: the release comes up there
     try {
         desktop.move_pointer(start);
-        desktop.left_press();
+        desktop.left_press(start);
         clock.sleep_seconds(detail::DRAG_PRESS_SETTLE_SECONDS);
         for (long i = 0; i < steps; ++i) {
             const double done = static_cast<double>(i + 1);
             const int x = static_cast<int>(std::trunc(start.x + dx * done / static_cast<double>(steps)));
             const int y = static_cast<int>(std::trunc(start.y + dy * done / static_cast<double>(steps)));
-            desktop.move_pointer({x, y});
+            at = {x, y};
+            desktop.move_pointer(at);
             dragged = total * done / static_cast<double>(steps);
             clock.sleep_seconds(detail::DRAG_STEP_SECONDS);
             if (on_step && on_step(static_cast<int>(i), x, y)) {
@@ -176,14 +178,14 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
     } catch (...) {
         clock.sleep_seconds(detail::DRAG_RELEASE_SETTLE_SECONDS);
         try {
-            desktop.left_release();
+            desktop.left_release(at);
         } catch (...) {
             // The original failure is the one worth reporting.
         }
         throw;
     }
     clock.sleep_seconds(detail::DRAG_RELEASE_SETTLE_SECONDS);
-    desktop.left_release();
+    desktop.left_release(at);
     return {static_cast<int>(std::trunc(dragged)), stopped_early};
 }
 

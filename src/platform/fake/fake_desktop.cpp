@@ -487,12 +487,12 @@ void FakeDesktop::move_pointer(core::Point screen_point) {
     deliver(MouseEventKind::move, screen_point);
 }
 
-void FakeDesktop::left_press() {
-    deliver(MouseEventKind::press, pointer());
+void FakeDesktop::left_press(core::Point screen_point) {
+    deliver(MouseEventKind::press, screen_point);
 }
 
-void FakeDesktop::left_release() {
-    deliver(MouseEventKind::release, pointer());
+void FakeDesktop::left_release(core::Point screen_point) {
+    deliver(MouseEventKind::release, screen_point);
 }
 
 void FakeDesktop::left_click(core::Point screen_point) {

@@ -127,8 +127,8 @@ public:
     [[nodiscard]] core::Point client_to_screen(WindowHandle window, core::Point client_point) override;
     [[nodiscard]] ScreenBitmap capture_screen(const core::Region& screen_region) override;
     void move_pointer(core::Point screen_point) override;
-    void left_press() override;
-    void left_release() override;
+    void left_press(core::Point screen_point) override;
+    void left_release(core::Point screen_point) override;
     void left_click(core::Point screen_point) override;
     [[nodiscard]] Clock& clock() override { return clock_; }
 

@@ -84,8 +84,18 @@ INPUT move_input(core::Point screen_point) {
     return mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK, position);
 }
 
+// A button event that carries its own position: the move and the button are one input, so a
+// pointer move that lands between them (under Wine, the X server's late report of an earlier
+// position is one) cannot shift where the button goes down or comes up.
+INPUT button_input(DWORD button_flag, core::Point screen_point) {
+    INPUT input = move_input(screen_point);
+    input.mi.dwFlags |= button_flag;
+    return input;
+}
+
 template <std::size_t N> void send_inputs(std::array<INPUT, N> inputs, std::string_view what) {
-    // One call keeps the events together: nothing the user does can slip in between them.
+    // One call keeps the events together: nothing the user does can slip in between them. (Wine
+    // queues each input on its own, so there the positions the button inputs carry are what holds.)
     const UINT sent = SendInput(static_cast<UINT>(N), inputs.data(), sizeof(INPUT));
     if (sent != N) {
         // Blocked by a program of higher integrity (an elevated game, with Gemsight not elevated).
@@ -213,17 +223,17 @@ void Win32Desktop::move_pointer(core::Point screen_point) {
     send_inputs(std::array{move_input(screen_point)}, "move");
 }
 
-void Win32Desktop::left_press() {
-    send_inputs(std::array{mouse_input(MOUSEEVENTF_LEFTDOWN)}, "left press");
+void Win32Desktop::left_press(core::Point screen_point) {
+    send_inputs(std::array{button_input(MOUSEEVENTF_LEFTDOWN, screen_point)}, "left press");
 }
 
-void Win32Desktop::left_release() {
-    send_inputs(std::array{mouse_input(MOUSEEVENTF_LEFTUP)}, "left release");
+void Win32Desktop::left_release(core::Point screen_point) {
+    send_inputs(std::array{button_input(MOUSEEVENTF_LEFTUP, screen_point)}, "left release");
 }
 
 void Win32Desktop::left_click(core::Point screen_point) {
-    send_inputs(std::array{move_input(screen_point), mouse_input(MOUSEEVENTF_LEFTDOWN),
-                           mouse_input(MOUSEEVENTF_LEFTUP)},
+    send_inputs(std::array{button_input(MOUSEEVENTF_LEFTDOWN, screen_point),
+                           button_input(MOUSEEVENTF_LEFTUP, screen_point)},
                 "left click");
 }
 

@@ -373,21 +373,23 @@ void X11Desktop::move_pointer(core::Point screen_point) {
     trap.check("XTestFakeMotionEvent", root_);
 }
 
-void X11Desktop::fake_button_locked(bool pressed) {
+void X11Desktop::fake_button_locked(core::Point screen_point, bool pressed) {
     require_xtest_locked();
     ErrorTrap trap(display_.get());
+    XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), screen_point.x, screen_point.y,
+                         CurrentTime);
     XTestFakeButtonEvent(display_.get(), left_button, pressed ? True : False, CurrentTime);
     trap.check("XTestFakeButtonEvent", root_);
 }
 
-void X11Desktop::left_press() {
+void X11Desktop::left_press(core::Point screen_point) {
     const std::lock_guard lock(mutex_);
-    fake_button_locked(true);
+    fake_button_locked(screen_point, true);
 }
 
-void X11Desktop::left_release() {
+void X11Desktop::left_release(core::Point screen_point) {
     const std::lock_guard lock(mutex_);
-    fake_button_locked(false);
+    fake_button_locked(screen_point, false);
 }
 
 void X11Desktop::left_click(core::Point screen_point) {

@@ -46,8 +46,8 @@ public:
     [[nodiscard]] core::Point client_to_screen(WindowHandle window, core::Point client_point) override;
     [[nodiscard]] ScreenBitmap capture_screen(const core::Region& screen_region) override;
     void move_pointer(core::Point screen_point) override;
-    void left_press() override;
-    void left_release() override;
+    void left_press(core::Point screen_point) override;
+    void left_release(core::Point screen_point) override;
     void left_click(core::Point screen_point) override;
     [[nodiscard]] Clock& clock() override { return system_clock(); }
 
@@ -64,7 +64,7 @@ private:
     int map_state_locked(WindowHandle window, const char* request);
     void send_wm_message_locked(WindowHandle window, XAtom type, const std::vector<long>& data);
     void require_xtest_locked() const;
-    void fake_button_locked(bool pressed);
+    void fake_button_locked(core::Point screen_point, bool pressed);
 
     std::mutex mutex_;
     DisplayPtr display_; // declared before capture_: the capture's segment is released first

@@ -163,11 +163,11 @@ TEST(GameWindowInput, ClicksSelectAndToggleAndADragScrollsWholeRows) {
     const core::Point from{layout.to_physical(750), layout.to_physical(870)};
     const int travel = layout.to_physical(layout.page_drag_distance() * 0.5);
     desktop->move_pointer(screen_point(from));
-    desktop->left_press();
+    desktop->left_press(screen_point(from));
     for (int step = 1; step <= 8; ++step) {
         desktop->move_pointer(screen_point({from.x, from.y - travel * step / 8}));
     }
-    desktop->left_release();
+    desktop->left_release(screen_point({from.x, from.y - travel}));
     state = game.state().wait_for([](const nlohmann::json& s) { return s["grid"]["scroll_rows"] != 0; });
     ASSERT_FALSE(state.is_null());
     // Half a page of travel is 2.5 rows of content: the list rests on row 2 or 3, never in between.

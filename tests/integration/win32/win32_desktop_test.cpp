@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+
 #include <windows.h>
 
 namespace gemsight::testing {
@@ -173,6 +175,15 @@ TEST(Win32Input, ClicksLandOnTheAimedCardAndButtons) {
             EXPECT_EQ(state["inventory"][i], game.initial()["inventory"][i]) << "essence " << i;
         }
     }
+
+    // A press and a release go down and come up at their own points, wherever the cursor was left.
+    const core::Region client = window::detail::get_client_rect(desktop, window);
+    const auto card = centre(layout, layout.card_rect(5, second_row_top));
+    desktop.move_pointer({client.x0() + 40, client.y0() + 40});
+    desktop.left_press({client.x0() + card.x, client.y0() + card.y});
+    desktop.left_release({client.x0() + card.x, client.y0() + card.y});
+    state = game.state().wait_for([](const nlohmann::json& s) { return s["selected_index"] == 14; });
+    ASSERT_FALSE(state.is_null()) << game.state().read()["selected_index"];
     EXPECT_EQ(game.close(), 0);
 }
 
@@ -196,19 +207,27 @@ TEST_P(Win32Drag, APageDragScrollsExactlyThePageItCovers) {
     desktop.set_foreground(game.handle());
     const core::Region client = window::detail::get_client_rect(desktop, window);
 
-    std::vector<core::Point> visited;
-    const auto result = window::progressive_drag_on_window(desktop, window, 750, 870, 750, 50, 50, 820,
-                                                           [&](int index, int x, int y) {
-                                                               visited.push_back({x, y});
-                                                               POINT cursor{};
-                                                               GetCursorPos(&cursor);
-                                                               EXPECT_EQ(cursor.x, x) << "step " << index;
-                                                               EXPECT_EQ(cursor.y, y) << "step " << index;
-                                                               return index == c.stop_after_step;
-                                                           });
+    // Each step puts the cursor exactly on its point. Under Wine the game's process replays the X
+    // server's reports of the pointer late, which can put the cursor back where it was before the
+    // drag or on a point the drag already passed; any other point is a fault. The press and the
+    // release carry their own points, so the scroll below is exact regardless.
+    POINT before{};
+    GetCursorPos(&before);
+    std::vector<core::Point> visited{{before.x, before.y}, {client.x0() + 750, client.y0() + 870}};
+    const auto result = window::progressive_drag_on_window(
+        desktop, window, 750, 870, 750, 50, 50, 820, [&](int index, int x, int y) {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            const core::Point at{cursor.x, cursor.y};
+            EXPECT_TRUE((at == core::Point{x, y}) ||
+                        std::find(visited.begin(), visited.end(), at) != visited.end())
+                << "step " << index << " aimed at " << x << "," << y << ", cursor at " << at.x << "," << at.y;
+            visited.push_back({x, y});
+            return index == c.stop_after_step;
+        });
     EXPECT_EQ(result, c.expected_result);
-    ASSERT_FALSE(visited.empty());
-    EXPECT_EQ(visited.front(), (core::Point{client.x0() + 750, client.y0() + 818}));
+    ASSERT_GE(visited.size(), 3U);
+    EXPECT_EQ(visited[2], (core::Point{client.x0() + 750, client.y0() + 818}));
     const auto state = game.state().wait_for(
         [&](const nlohmann::json& s) { return s["grid"]["scroll_rows"] == c.expected_rows; });
     ASSERT_FALSE(state.is_null()) << game.state().read()["grid"].dump();

@@ -256,18 +256,19 @@ TEST_P(X11DesktopTest, DragHoldsTheButtonAlongTheWay) {
     ASSERT_EQ(reported.size(), 3U);
     EXPECT_EQ(reported.back(), (Point{origin.x + 50, origin.y + 40}));
 
-    const auto events = client_->wait_for_pointer_events(handle, 5);
+    const auto events = client_->wait_for_pointer_events(handle, 8);
     std::vector<testing::PointerRecord> relevant;
     for (const auto& event : events) {
         if (event.kind != PointerKind::motion || event.left_button_held) {
             relevant.push_back(event);
         }
     }
-    const std::vector<testing::PointerRecord> expected{{PointerKind::press, 50, 250, false},
-                                                       {PointerKind::motion, 50, 180, true},
-                                                       {PointerKind::motion, 50, 110, true},
-                                                       {PointerKind::motion, 50, 40, true},
-                                                       {PointerKind::release, 50, 40, true}};
+    // The release carries its own point: XTest moves there first, which the server reports even when
+    // the pointer already is there.
+    const std::vector<testing::PointerRecord> expected{
+        {PointerKind::press, 50, 250, false}, {PointerKind::motion, 50, 180, true},
+        {PointerKind::motion, 50, 110, true}, {PointerKind::motion, 50, 40, true},
+        {PointerKind::motion, 50, 40, true},  {PointerKind::release, 50, 40, true}};
     EXPECT_EQ(relevant, expected);
 }
 

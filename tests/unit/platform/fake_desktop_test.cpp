@@ -42,9 +42,9 @@ TEST(FakeDesktop, HostedAppPaintsAndReceivesInputInClientCoordinates) {
 
     // A press captures the window: moves and the release outside it still reach it.
     desktop.move_pointer({120, 70});
-    desktop.left_press();
+    desktop.left_press({120, 70});
     desktop.move_pointer({500, 500});
-    desktop.left_release();
+    desktop.left_release({500, 500});
     desktop.left_click({399, 249});
     desktop.left_click({400, 250}); // just outside: the bare desktop
 

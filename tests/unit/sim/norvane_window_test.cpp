@@ -54,11 +54,11 @@ TEST_F(HostedGame, ShowsItsFrameAndPlaysClicksAndDrags) {
 
     // A full page drag, pressed, moved in steps and released through the desktop.
     desktop_.move_pointer({100 + 500, 50 + 580});
-    desktop_.left_press();
+    desktop_.left_press({100 + 500, 50 + 580});
     for (int step = 1; step <= 16; ++step) {
         desktop_.move_pointer({100 + 500, 50 + 580 - step * 547 / 16});
     }
-    desktop_.left_release();
+    desktop_.left_release({100 + 500, 50 + 580 - 547});
     EXPECT_EQ(game.with_game([](NorvaneGame& g) { return g.scroll_rows(); }), 5);
 }
 
