@@ -24,8 +24,8 @@ public:
     [[nodiscard]] ScreenBitmap capture_screen(const core::Region& screen_region) override;
     // Input goes nowhere: there is nothing to receive it.
     void move_pointer(core::Point) override {}
-    void left_press(core::Point /*screen_point*/) override {}
-    void left_release(core::Point /*screen_point*/) override {}
+    void left_press(core::Point) override {}
+    void left_release(core::Point) override {}
     void left_click(core::Point) override {}
     [[nodiscard]] Clock& clock() override { return system_clock(); }
 };
