@@ -24,11 +24,10 @@ endfunction()
 # Sources named *_posix_test.cpp are left out of Windows builds, *_windows_test.cpp out of others.
 # One GoogleTest executable; every test in it becomes a CTest test labelled with the label and the
 # executable's name (scripts/test-deep picks suites by the latter; in a cross build, the whole
-# program is one CTest test). Tests holding the
-# same RESOURCE_LOCK never run at the same time; a RUN_SERIAL test runs with no other beside it. In a
-# cross build, CROSS_SHARDS splits a long
-# program into that many CTest tests (GoogleTest sharding), so they can run side by side, and
-# CROSS_FILTER is a --gtest_filter for what the emulator runs.
+# program is one CTest test). Tests holding the same RESOURCE_LOCK never run at the same time; a
+# RUN_SERIAL test runs with no other beside it. In a cross build, CROSS_SHARDS splits a long program
+# into that many CTest tests (GoogleTest sharding), so they can run side by side, and CROSS_FILTER is
+# a --gtest_filter for what the emulator runs.
 function(gemsight_add_test name)
     cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT;RESOURCE_LOCK;CROSS_SHARDS;CROSS_FILTER"
         "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
