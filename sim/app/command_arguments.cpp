@@ -67,6 +67,7 @@ SimFaults parse_fault_options(const std::map<std::string, std::string>& options,
     faults.toast = probability("--toast");
     faults.drop_clicks = probability("--drop-clicks");
     faults.late_panel = probability("--late-panel");
+    faults.torn_frames = probability("--torn-frames");
     return faults;
 }
 

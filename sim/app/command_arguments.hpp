@@ -31,10 +31,10 @@ std::map<std::string, std::string> parse_options(const std::vector<std::string>&
                                                  const std::vector<std::string>& known,
                                                  const std::map<std::string, std::string>& aliases = {});
 
-// The options that make the game hard: --unknown-stat shapes the inventory, --toast, --drop-clicks
-// and --late-panel the game's behaviour. Each takes a probability between 0 and 1.
+// The options that make the game hard: --unknown-stat shapes the inventory, --toast, --drop-clicks,
+// --late-panel and --torn-frames the game's behaviour. Each takes a probability between 0 and 1.
 inline const std::vector<std::string> fault_option_names{"--unknown-stat", "--toast", "--drop-clicks",
-                                                         "--late-panel"};
+                                                         "--late-panel", "--torn-frames"};
 
 // Reads the fault options present in `options` into `inventory` and the returned faults (seeded with
 // the inventory's seed, which must already be set). Throws std::invalid_argument for a bad value.

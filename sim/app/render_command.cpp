@@ -45,7 +45,8 @@ int run_render_command(const std::vector<std::string>& args, std::ostream& out) 
     if (inventory.count < 0) {
         throw std::invalid_argument("--count must not be negative");
     }
-    // A single frame takes no clicks: --drop-clicks and --late-panel are checked but change nothing.
+    // A single frame takes no clicks: --drop-clicks, --late-panel and --torn-frames are checked but
+    // change nothing.
     FaultInjector faults(parse_fault_options(options, inventory));
     const std::filesystem::path data_dir =
         get("--data") ? std::filesystem::path(*get("--data")) : default_data_dir();

@@ -73,6 +73,15 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
             write_state_file(*state_file, truth);
         }
     };
+    callbacks.after_input = [&, resized = false]() mutable {
+        if (!options.resize_after || resized ||
+            host.clicks_received() < static_cast<std::uint64_t>(options.resize_after->clicks)) {
+            return false;
+        }
+        resized = true;
+        window.resize(options.resize_after->size);
+        return true;
+    };
     callbacks.on_ready = [&] {
         out << "ready: window 0x" << std::hex << window.id() << std::dec << " " << resolution.width << "x"
             << resolution.height << std::endl;

@@ -61,6 +61,9 @@ void declare_per_monitor_dpi_awareness() {
 
 int run_window_command(const std::vector<std::string>& args, std::ostream& out) {
     const WindowOptions options = parse_window_options(args);
+    if (options.resize_after) {
+        throw std::invalid_argument("--resize-after is not supported by the Win32 window yet");
+    }
     declare_per_monitor_dpi_awareness();
     const ConsoleStop console_stop;
     GameHost host(make_window_game(options), nullptr, options.resolution, options.faults);

@@ -5,15 +5,45 @@
 #include "sim/app/render_command.hpp"
 #include "sim/model/sim_game_data.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 
 namespace gemsight::sim {
 
-WindowOptions parse_window_options(const std::vector<std::string>& args) {
-    std::vector<std::string> known{"--resolution", "--seed", "--count",  "--state-file",
-                                   "--screen",     "--data", "--latency"};
+namespace {
+
+// Takes "--resize-after N WxH", the one option with two values, out of `args`.
+std::optional<WindowResize> take_resize_after(std::vector<std::string>& args) {
+    const auto found = std::find(args.begin(), args.end(), "--resize-after");
+    if (found == args.end()) {
+        return std::nullopt;
+    }
+    if (args.end() - found < 3) {
+        throw std::invalid_argument("--resize-after needs a click count and a size, as N WxH");
+    }
+    WindowResize resize;
+    resize.clicks = parse_number<int>("--resize-after", *(found + 1));
+    if (resize.clicks < 1) {
+        throw std::invalid_argument("--resize-after expects a click count of at least 1, got '" +
+                                    *(found + 1) + "'");
+    }
+    resize.size = parse_resolution(*(found + 2));
+    args.erase(found, found + 3);
+    if (std::find(args.begin(), args.end(), "--resize-after") != args.end()) {
+        throw std::invalid_argument("--resize-after given twice");
+    }
+    return resize;
+}
+
+} // namespace
+
+WindowOptions parse_window_options(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const std::optional<WindowResize> resize_after = take_resize_after(args);
+    std::vector<std::string> known{"--resolution", "--seed", "--count",   "--state-file",
+                                   "--screen",     "--data", "--latency", "--initial-select"};
     known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
     const auto options = parse_options(args, known);
     for (const char* required : {"--resolution", "--seed", "--count"}) {
@@ -29,6 +59,17 @@ WindowOptions parse_window_options(const std::vector<std::string>& args) {
         throw std::invalid_argument("--count must not be negative");
     }
     out.faults = parse_fault_options(options, out.inventory);
+    out.resize_after = resize_after;
+    if (options.contains("--initial-select")) {
+        const std::string& text = options.at("--initial-select");
+        const int index = text == "none" ? -1 : parse_number<int>("--initial-select", text);
+        if (index < -1 || index >= out.inventory.count) {
+            throw std::invalid_argument("--initial-select " + text + " is outside the inventory of " +
+                                        std::to_string(out.inventory.count) +
+                                        " essences (0 to count - 1, or none)");
+        }
+        out.initial_select = index;
+    }
     if (options.contains("--latency")) {
         out.latency = parse_latency(options.at("--latency"));
         out.latency->seed = out.inventory.seed;
@@ -51,6 +92,10 @@ NorvaneGame make_window_game(const WindowOptions& options) {
     auto data = std::make_shared<const SimGameData>(SimGameData::load(options.data_dir));
     NorvaneGame game = NorvaneGame::generate(data, options.inventory);
     game.set_screen(options.screen);
+    if (options.initial_select) {
+        game.select(*options.initial_select >= 0 ? std::optional<int>(*options.initial_select)
+                                                 : std::nullopt);
+    }
     return game;
 }
 

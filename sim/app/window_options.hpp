@@ -15,6 +15,12 @@
 
 namespace gemsight::sim {
 
+// After the game has received `clicks` clicks, the window's client area becomes `size`.
+struct WindowResize {
+    int clicks = 1;
+    core::Size size;
+};
+
 struct WindowOptions {
     core::Size resolution;
     InventoryOptions inventory;
@@ -23,6 +29,9 @@ struct WindowOptions {
     std::filesystem::path data_dir;
     SimFaults faults;               // --toast, --drop-clicks, --late-panel (--unknown-stat is in `inventory`)
     std::optional<Latency> latency; // --latency; the game answers at once when absent
+    // --initial-select N|none: the essence selected at the start (-1 for none); the first when absent.
+    std::optional<int> initial_select;
+    std::optional<WindowResize> resize_after; // --resize-after N WxH
 };
 
 // Throws std::invalid_argument for a missing or bad option.

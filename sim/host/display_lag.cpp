@@ -63,23 +63,26 @@ DisplayLag::Before DisplayLag::probe(const NorvaneGame& game) {
     return before;
 }
 
-void DisplayLag::after_click(const Before& before, const NorvaneGame& game) {
+std::optional<DisplayLag::Clock::time_point> DisplayLag::after_click(const Before& before,
+                                                                     const NorvaneGame& game) {
+    std::optional<Clock::time_point> panel_due;
     if (game.selected() != before.selected) {
-        add({.kind = Kind::select, .previous_selection = before.selected});
+        panel_due = add({.kind = Kind::select, .previous_selection = before.selected});
     } else if (const Essence* essence = game.selected_essence();
                essence != nullptr &&
                (essence->locked != before.locked || essence->deprecated != before.deprecated)) {
-        add({.kind = Kind::marks,
-             .index = *game.selected(),
-             .previous_locked = before.locked,
-             .previous_deprecated = before.deprecated});
+        panel_due = add({.kind = Kind::marks,
+                         .index = *game.selected(),
+                         .previous_locked = before.locked,
+                         .previous_deprecated = before.deprecated});
     }
     if (game.delivery().refresh_count() != before.refresh_count && before.board) {
         add({.kind = Kind::delivery, .previous_board = before.board});
     }
+    return panel_due;
 }
 
-void DisplayLag::add(Change change) {
+DisplayLag::Clock::time_point DisplayLag::add(Change change) {
     const auto low = std::chrono::nanoseconds(std::chrono::milliseconds(latency_.min_ms)).count();
     const auto high = std::chrono::nanoseconds(std::chrono::milliseconds(latency_.max_ms)).count();
     const auto delay = std::chrono::nanoseconds(std::uniform_int_distribution<long long>(low, high)(random_));
@@ -87,6 +90,7 @@ void DisplayLag::add(Change change) {
     change.due = std::max(now_() + std::chrono::duration_cast<Clock::duration>(delay), last_due_);
     last_due_ = change.due;
     changes_.push_back(std::move(change));
+    return last_due_;
 }
 
 void DisplayLag::prune() {

@@ -21,7 +21,8 @@ struct Latency {
     std::uint64_t seed = 1; // the inventory's seed; the delays use a stream derived from it
 };
 
-// "MIN-MAX" in milliseconds with 0 <= MIN <= MAX <= 10000; throws std::invalid_argument otherwise.
+// "MIN-MAX" in milliseconds with 0 <= MIN <= MAX <= 10000 (a game that stalls for seconds is a case
+// worth playing); throws std::invalid_argument otherwise.
 [[nodiscard]] Latency parse_latency(const std::string& text);
 
 class DisplayLag {
@@ -42,8 +43,9 @@ public:
     };
     [[nodiscard]] static Before probe(const NorvaneGame& game);
     // Records what the click changed from `before` to `game`; each change shows after its own delay,
-    // never before an earlier one.
-    void after_click(const Before& before, const NorvaneGame& game);
+    // never before an earlier one. Returns when a change of the detail panel (a selection or an
+    // essence's marks) reaches the screen, if the click made one.
+    std::optional<Clock::time_point> after_click(const Before& before, const NorvaneGame& game);
 
     // Forgets changes that are fully on screen.
     void prune();
@@ -74,7 +76,7 @@ private:
         bool previous_deprecated = false;
         std::optional<DeliveryBoard> previous_board;
     };
-    void add(Change change);
+    Clock::time_point add(Change change);
     static void undo(NorvaneGame& game, const Change& change);
 
     Latency latency_;

@@ -13,6 +13,15 @@ namespace {
 bool has_area(core::Size size) {
     return size.width > 0 && size.height > 0;
 }
+// The lower half of the detail panel, where a torn or half-drawn frame still shows the old panel.
+cv::Rect lower_panel_half(const GameLayout& layout, cv::Size frame) {
+    const UiRect panel = layout.panel();
+    const int x0 = std::clamp(layout.to_physical(panel.x0), 0, frame.width);
+    const int x1 = std::clamp(layout.to_physical(panel.x1), x0, frame.width);
+    const int y0 = std::clamp(layout.to_physical((layout.rarity_bar().y0 + panel.y1) / 2), 0, frame.height);
+    const int y1 = std::clamp(layout.to_physical(panel.y1), y0, frame.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 // What the detail panel shows: the selected essence as it is now.
 std::optional<Essence> selected_copy(const NorvaneGame& game) {
     const Essence* essence = game.selected_essence();
@@ -37,23 +46,40 @@ cv::Mat GameHost::render(core::Size client_size) {
     if (lag_) {
         lag_->prune();
     }
+    // Torn panel changes are timed on the clock; without any the clock is not even read.
+    const TornPanel* torn = nullptr;
+    if (!torn_.empty()) {
+        const auto at = now();
+        while (!torn_.empty() && torn_.front().end <= at) {
+            torn_.pop_front();
+        }
+        torn = active_torn(at);
+    }
     // Every frame drawn uses up one frame of the injected faults (a lagging panel, a banner), so the
     // overlay is part of what decides whether the cached frame still stands.
     const FrameOverlay overlay = faults_.next_frame();
     const FrameKey key{client_size, revision_, lag_ ? lag_->progress() : DisplayLag::Progress{},
-                       overlay.key()};
+                       overlay.key(), torn != nullptr ? torn->id : 0};
     if (cached_key_ && *cached_key_ == key) {
         return cached_frame_;
     }
     std::optional<NorvaneGame> half_drawn_from;
     const std::optional<NorvaneGame> shown = lag_ ? lag_->shown(game_, half_drawn_from) : std::nullopt;
-    cv::Mat frame = renderer_->render(shown ? *shown : game_, client_size, overlay);
+    const NorvaneGame& screen = shown ? *shown : game_;
+    if (torn != nullptr && screen.screen() == Screen::essence && !overlay.stale_panel) {
+        // A torn change stands in for the change's own half-drawn frame.
+        cv::Mat frame = render_torn(*torn, screen, client_size, overlay);
+        cached_key_ = key;
+        cached_frame_ = frame;
+        return frame;
+    }
+    cv::Mat frame = renderer_->render(screen, client_size, overlay);
     ++render_count_;
     if (half_drawn_from && half_drawn_from->screen() == Screen::essence) {
         // The frame in which the panel changes: its lower half still shows what was there before,
         // which is the frame last rendered when that is the fully drawn screen before the change.
         const FrameKey before_key{
-            client_size, revision_, {key.progress.drawn, key.progress.drawn}, key.overlay};
+            client_size, revision_, {key.progress.drawn, key.progress.drawn}, key.overlay, 0};
         cv::Mat before;
         if (cached_key_ && *cached_key_ == before_key) {
             before = cached_frame_;
@@ -61,18 +87,50 @@ cv::Mat GameHost::render(core::Size client_size) {
             before = renderer_->render(*half_drawn_from, client_size, overlay);
             ++render_count_;
         }
-        const GameLayout layout(client_size);
-        const UiRect panel = layout.panel();
-        const int x0 = std::clamp(layout.to_physical(panel.x0), 0, frame.cols);
-        const int x1 = std::clamp(layout.to_physical(panel.x1), x0, frame.cols);
-        const int y0 = std::clamp(layout.to_physical((layout.rarity_bar().y0 + panel.y1) / 2), 0, frame.rows);
-        const int y1 = std::clamp(layout.to_physical(panel.y1), y0, frame.rows);
-        const cv::Rect lower(x0, y0, x1 - x0, y1 - y0);
+        const cv::Rect lower = lower_panel_half(GameLayout(client_size), frame.size());
         before(lower).copyTo(frame(lower));
     }
     cached_key_ = key;
     cached_frame_ = frame;
     return frame;
+}
+
+cv::Mat GameHost::render_torn(const TornPanel& torn, const NorvaneGame& shown, core::Size client_size,
+                              const FrameOverlay& overlay) {
+    const Essence* now_shown = shown.selected_essence();
+    const Essence before = torn.before.value_or(Essence{});
+    FrameOverlay torn_overlay = overlay;
+    torn_overlay.stale_panel = true;
+    switch (torn.shape) {
+    case TornShape::change_frame:
+    case TornShape::new_stats_old_buttons: {
+        if (now_shown == nullptr) {
+            break; // nothing new to tear: the panel is simply empty
+        }
+        Essence mixed = *now_shown;
+        if (torn.shape == TornShape::change_frame) {
+            mixed.stats = before.stats;
+            mixed.levels = before.levels;
+        } else {
+            mixed.locked = before.locked;
+            mixed.deprecated = before.deprecated;
+        }
+        torn_overlay.panel_essence = mixed;
+        ++render_count_;
+        return renderer_->render(shown, client_size, torn_overlay);
+    }
+    case TornShape::half_panel: {
+        cv::Mat frame = renderer_->render(shown, client_size, overlay);
+        torn_overlay.panel_essence = torn.before;
+        const cv::Mat old_panel = renderer_->render(shown, client_size, torn_overlay);
+        render_count_ += 2;
+        const cv::Rect lower = lower_panel_half(GameLayout(client_size), frame.size());
+        old_panel(lower).copyTo(frame(lower));
+        return frame;
+    }
+    }
+    ++render_count_;
+    return renderer_->render(shown, client_size, overlay);
 }
 
 void GameHost::on_pointer(PointerAction action, core::Point client) {
@@ -83,6 +141,9 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
     const GameLayout layout(client_size_);
     const bool is_click =
         action == PointerAction::click || (action == PointerAction::release && game_.click_pending());
+    if (is_click) {
+        ++clicks_;
+    }
     if (is_click && faults_.drop_click()) {
         game_.cancel_press();
         return;
@@ -116,23 +177,92 @@ void GameHost::on_pointer(PointerAction action, core::Point client) {
         game_.click(client, layout);
         break;
     }
+    std::optional<TornDraw> torn;
+    bool panel_changed = false;
     if (is_click) {
-        faults_.click_taken(panel_before, selected_copy(game_) != panel_before);
+        panel_changed = selected_copy(game_) != panel_before;
+        faults_.click_taken(panel_before, panel_changed);
+        torn = faults_.draw_torn(panel_changed && game_.screen() == Screen::essence);
     }
+    std::optional<Clock::time_point> due;
     if (before) {
-        lag_->after_click(*before, game_);
+        due = lag_->after_click(*before, game_);
     }
+    if (panel_changed) {
+        note_panel_change(torn, due, panel_before);
+    }
+}
+
+void GameHost::note_panel_change(const std::optional<TornDraw>& torn, std::optional<Clock::time_point> due,
+                                 const std::optional<Essence>& panel_before) {
+    if (!torn && torn_.empty()) {
+        return; // nothing torn to start or to cut short: the clock is not read
+    }
+    const Clock::time_point start = due ? *due : now();
+    // A later change replaces whatever a torn earlier one still shows.
+    for (TornPanel& earlier : torn_) {
+        earlier.end = std::min(earlier.end, std::max(earlier.start, start));
+    }
+    if (torn) {
+        const auto length = std::chrono::duration_cast<Clock::duration>(DisplayLag::frame * torn->frames);
+        torn_.push_back({next_torn_id_++, torn->shape, start, start + length, panel_before});
+    }
+}
+
+GameHost::Clock::time_point GameHost::now() const {
+    return now_ ? now_() : Clock::now();
+}
+
+const GameHost::TornPanel* GameHost::active_torn(Clock::time_point now) const {
+    const TornPanel* active = nullptr;
+    for (const TornPanel& torn : torn_) {
+        if (torn.start <= now && now < torn.end) {
+            active = &torn;
+        }
+    }
+    return active;
+}
+
+void GameHost::set_clock(std::function<Clock::time_point()> now) {
+    const std::lock_guard lock(mutex_);
+    now_ = std::move(now);
+}
+
+std::optional<TornShape> GameHost::torn_now() const {
+    const std::lock_guard lock(mutex_);
+    if (torn_.empty()) {
+        return std::nullopt;
+    }
+    const TornPanel* torn = active_torn(now());
+    return torn != nullptr ? std::optional(torn->shape) : std::nullopt;
+}
+
+std::uint64_t GameHost::clicks_received() const {
+    const std::lock_guard lock(mutex_);
+    return clicks_;
 }
 
 void GameHost::set_latency(Latency latency, std::function<std::chrono::steady_clock::time_point()> now) {
     const std::lock_guard lock(mutex_);
+    now_ = now;
     lag_.emplace(latency, std::move(now));
     ++revision_;
 }
 
 std::optional<std::chrono::steady_clock::time_point> GameHost::next_display_change() const {
     const std::lock_guard lock(mutex_);
-    return lag_ ? lag_->next_change() : std::nullopt;
+    std::optional<Clock::time_point> next = lag_ ? lag_->next_change() : std::nullopt;
+    if (!torn_.empty()) {
+        const auto at = now();
+        for (const TornPanel& torn : torn_) {
+            for (const auto moment : {torn.start, torn.end}) {
+                if (moment > at && (!next || moment < *next)) {
+                    next = moment;
+                }
+            }
+        }
+    }
+    return next;
 }
 
 std::uint64_t GameHost::render_count() const {
@@ -161,8 +291,15 @@ std::string GameHost::view_key() const {
         return {};
     }
     const GameLayout layout(client_size_);
-    return fmt::format("{:.6f}|{}|{}|{}", game_.scroll_offset(layout), game_truth(game_, client_size_).dump(),
-                       lag_ ? lag_->state_key() : std::string(), faults_.peek().key());
+    std::string torn;
+    if (!torn_.empty()) {
+        if (const TornPanel* active = active_torn(now())) {
+            torn = fmt::format("|torn:{}", active->id);
+        }
+    }
+    return fmt::format("{:.6f}|{}|{}|{}{}", game_.scroll_offset(layout),
+                       game_truth(game_, client_size_).dump(), lag_ ? lag_->state_key() : std::string(),
+                       faults_.peek().key(), torn);
 }
 
 } // namespace gemsight::sim

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,14 @@ public:
     [[nodiscard]] cv::Mat render(core::Size client_size);
     // From now on a click's effect shows only after a delay drawn from `latency`, measured on `now`
     // (the virtual clock in-process, real time in a window); without it the game answers at once.
+    // The host's clock becomes `now` too.
     void set_latency(Latency latency, std::function<std::chrono::steady_clock::time_point()> now);
+    // The clock that times a torn panel (the torn-frames fault); real time unless set.
+    void set_clock(std::function<std::chrono::steady_clock::time_point()> now);
+    // The torn shape the screen shows now, if a torn panel change is on screen.
+    [[nodiscard]] std::optional<TornShape> torn_now() const;
+    // Clicks received so far (a press and release in place counts as one), dropped ones included.
+    [[nodiscard]] std::uint64_t clicks_received() const;
     // When the screen next changes by itself (a delayed answer arriving or finishing its drawing).
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> next_display_change() const;
     // Frames rendered so far (cache hits are not counted).
@@ -62,6 +70,22 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A panel change shown torn from `start` (when the change reaches the screen) until `end`.
+    struct TornPanel {
+        std::uint64_t id = 0;
+        TornShape shape = TornShape::change_frame;
+        Clock::time_point start;
+        Clock::time_point end;
+        std::optional<Essence> before; // the panel before the change
+    };
+    [[nodiscard]] Clock::time_point now() const;
+    [[nodiscard]] const TornPanel* active_torn(Clock::time_point now) const;
+    void note_panel_change(const std::optional<TornDraw>& torn, std::optional<Clock::time_point> due,
+                           const std::optional<Essence>& panel_before);
+    [[nodiscard]] cv::Mat render_torn(const TornPanel& torn, const NorvaneGame& shown, core::Size client_size,
+                                      const FrameOverlay& overlay);
+
     mutable std::mutex mutex_;
     NorvaneGame game_;
     FaultInjector faults_;
@@ -75,9 +99,14 @@ private:
         core::Size size;
         std::uint64_t revision = 0;
         DisplayLag::Progress progress;
-        std::string overlay; // the injected faults' overlay of the frame (FrameOverlay::key)
+        std::string overlay;    // the injected faults' overlay of the frame (FrameOverlay::key)
+        std::uint64_t torn = 0; // the torn panel change on screen, 0 for none
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
+    std::function<Clock::time_point()> now_;
+    std::deque<TornPanel> torn_; // in start order
+    std::uint64_t next_torn_id_ = 1;
+    std::uint64_t clicks_ = 0;
     std::optional<FrameKey> cached_key_;
     cv::Mat cached_frame_;
     std::uint64_t render_count_ = 0;

@@ -44,6 +44,9 @@ HostedNorvane::HostedNorvane(platform::fake::FakeDesktop& desktop, NorvaneGame g
     : desktop_(desktop),
       window_(std::make_shared<NorvaneWindow>(std::move(game), std::move(renderer), client_size, faults)),
       client_origin_(client_origin) {
+    // Whatever the game times (a torn panel change) runs on the desktop's virtual clock.
+    platform::fake::VirtualClock* clock = &desktop_.virtual_clock();
+    window_->host().set_clock([clock] { return clock->now(); });
     open_window();
 }
 

@@ -1,4 +1,5 @@
-// Game state changes: selection, toggles, proportional scrolling with snapping, job refreshes.
+// Game state changes: selection, toggles, proportional scrolling with snapping, job refreshes and
+// claims.
 #include "sim/model/norvane_game.hpp"
 
 #include <algorithm>
@@ -190,8 +191,22 @@ void NorvaneGame::activate(double x, double y, const GameLayout& layout) {
         }
         return;
     }
-    if (screen_ == Screen::delivery && layout.refresh_button().contains(x, y)) {
+    if (screen_ != Screen::delivery) {
+        return;
+    }
+    if (layout.refresh_button().contains(x, y)) {
         delivery_.refresh();
+        return;
+    }
+    const auto& jobs = delivery_.jobs();
+    for (int job = 0; job < static_cast<int>(jobs.size()) && job < GameLayout::job_count; ++job) {
+        if (layout.job_row(job).contains(x, y)) {
+            const DeliveryJob& taken = jobs[static_cast<std::size_t>(job)];
+            const bool ticket = std::find(taken.rewards.begin(), taken.rewards.end(),
+                                          Reward::dispatch_ticket) != taken.rewards.end();
+            claims_.push_back({job, taken, delivery_.refresh_count(), ticket});
+            return;
+        }
     }
 }
 

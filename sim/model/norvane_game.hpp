@@ -17,6 +17,14 @@ namespace gemsight::sim {
 
 enum class Screen { essence, delivery, other };
 
+// A delivery job the player took by clicking its row, as the game's list held it at that moment.
+struct DeliveryClaim {
+    int job = 0;           // row index
+    DeliveryJob claimed;   // the job as it was when clicked
+    int refresh_count = 0; // refreshes of the list before the click
+    bool carried_ticket = false;
+};
+
 [[nodiscard]] const char* to_string(Screen screen);
 // Throws std::invalid_argument naming the text when it is not "essence", "delivery" or "other".
 [[nodiscard]] Screen parse_screen(const std::string& text);
@@ -37,6 +45,8 @@ public:
     [[nodiscard]] Screen screen() const { return screen_; }
     [[nodiscard]] const DeliveryBoard& delivery() const { return delivery_; }
     [[nodiscard]] const std::string& uid() const { return uid_; }
+    // Jobs taken so far, in click order.
+    [[nodiscard]] const std::vector<DeliveryClaim>& claims() const { return claims_; }
 
     void set_screen(Screen screen) { screen_ = screen; }
     // Throws std::out_of_range for an index outside the inventory; nullopt clears the selection.
@@ -91,6 +101,7 @@ private:
     Screen screen_ = Screen::essence;
     std::string uid_ = "UID 1829447063";
     std::optional<Drag> drag_;
+    std::vector<DeliveryClaim> claims_;
 };
 
 } // namespace gemsight::sim

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,6 +22,18 @@ void check_probability(const std::string& option, double probability) {
         throw std::invalid_argument(option + " expects a probability between 0 and 1, got " +
                                     fmt::format("{}", probability));
     }
+}
+
+const char* to_string(TornShape shape) {
+    switch (shape) {
+    case TornShape::change_frame:
+        return "change_frame";
+    case TornShape::new_stats_old_buttons:
+        return "new_stats_old_buttons";
+    case TornShape::half_panel:
+        return "half_panel";
+    }
+    return "unknown";
 }
 
 std::string FrameOverlay::key() const {
@@ -48,6 +61,7 @@ FaultInjector::FaultInjector(SimFaults faults) : faults_(faults), random_(faults
     check_probability("toast", faults_.toast);
     check_probability("drop-clicks", faults_.drop_clicks);
     check_probability("late-panel", faults_.late_panel);
+    check_probability("torn-frames", faults_.torn_frames);
 }
 
 double FaultInjector::unit() {
@@ -71,6 +85,18 @@ void FaultInjector::click_taken(const std::optional<Essence>& panel_before, bool
         toast_frames_ = 1 + static_cast<int>(unit() * toast_frames_max);
         toast_top_ = toast_top();
     }
+}
+
+std::optional<TornDraw> FaultInjector::draw_torn(bool panel_changed) {
+    if (!panel_changed || faults_.torn_frames <= 0.0 || unit() >= faults_.torn_frames) {
+        return std::nullopt;
+    }
+    TornDraw draw;
+    draw.shape = static_cast<TornShape>(std::min(2, static_cast<int>(unit() * 3)));
+    // A torn capture is one frame by nature; a change frame lingers as long as the game takes.
+    const int frames = 1 + std::min(torn_frames_max - 1, static_cast<int>(unit() * torn_frames_max));
+    draw.frames = draw.shape == TornShape::half_panel ? 1 : frames;
+    return draw;
 }
 
 FrameOverlay FaultInjector::peek() const {

@@ -19,6 +19,20 @@ nlohmann::ordered_json essence_to_json(const Essence& essence) {
     return json;
 }
 
+nlohmann::ordered_json claim_to_json(const DeliveryClaim& claim) {
+    nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
+    for (const auto reward : claim.claimed.rewards) {
+        rewards.push_back(to_string(reward));
+    }
+    nlohmann::ordered_json json;
+    json["job"] = claim.job;
+    json["name"] = claim.claimed.name;
+    json["rewards"] = std::move(rewards);
+    json["refresh_count"] = claim.refresh_count;
+    json["carried_ticket"] = claim.carried_ticket;
+    return json;
+}
+
 nlohmann::ordered_json game_truth(const NorvaneGame& game, core::Size window_size) {
     const GameLayout layout(window_size);
     nlohmann::ordered_json truth;
@@ -47,6 +61,14 @@ nlohmann::ordered_json game_truth(const NorvaneGame& game, core::Size window_siz
     truth["delivery"] = {{"refresh_count", game.delivery().refresh_count()},
                          {"has_ticket", game.delivery().has_ticket()},
                          {"jobs", std::move(jobs)}};
+    if (!game.claims().empty()) {
+        // Only once a job was taken, so the truth of a game without claims reads as it always did.
+        nlohmann::ordered_json claims = nlohmann::ordered_json::array();
+        for (const auto& claim : game.claims()) {
+            claims.push_back(claim_to_json(claim));
+        }
+        truth["delivery"]["claims"] = std::move(claims);
+    }
     return truth;
 }
 

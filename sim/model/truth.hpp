@@ -10,6 +10,8 @@ namespace gemsight::sim {
 
 // {"stats": [id|null x3], "levels": [int|null x3], "rarity": "5"|"4"|"other", "locked", "deprecated"}
 [[nodiscard]] nlohmann::ordered_json essence_to_json(const Essence& essence);
+// A delivery job taken by a click, as the game's list held it then.
+[[nodiscard]] nlohmann::ordered_json claim_to_json(const DeliveryClaim& claim);
 
 // The screen, the window's resolution, the selected essence (null when none), the grid's scroll
 // state, the whole inventory, and the delivery-job list.

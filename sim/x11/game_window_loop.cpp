@@ -81,6 +81,10 @@ LoopEnd run_game_window(GameHost& host, X11GameWindow& window, int stop_fd, cons
                 return LoopEnd::window_closed;
             }
         }
+        if (input && callbacks.after_input && callbacks.after_input()) {
+            host.set_client_size(window.client_size());
+            expose = true;
+        }
         if (expose || input) {
             screen.refresh(expose);
         }

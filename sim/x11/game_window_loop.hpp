@@ -18,6 +18,9 @@ struct LoopCallbacks {
     std::function<void(const nlohmann::ordered_json& truth)> on_model_change;
     // After the first frame is on screen.
     std::function<void()> on_ready;
+    // After each batch of pointer input the game has played; true when it changed the window (a
+    // resize), so the whole frame is drawn anew.
+    std::function<bool()> after_input;
 };
 
 // Runs until `stop_fd` becomes readable (a signalfd or the read end of a self-pipe; it is not

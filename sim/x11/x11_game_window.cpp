@@ -47,23 +47,14 @@ struct X11GameWindow::Impl {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared_memory = false;
+    bool undecorated = false;
 
     ~Impl() {
         Display* dpy = display.get();
         if (dpy == nullptr) {
             return;
         }
-        if (shared_memory) {
-            XShmDetach(dpy, &shm);
-            XSync(dpy, False);
-        }
-        if (image != nullptr) {
-            if (shared_memory) {
-                image->data = nullptr; // the segment is not the image's to free
-                shmdt(shm.shmaddr);
-            }
-            XDestroyImage(image);
-        }
+        release_image();
         if (gc != nullptr) {
             XFreeGC(dpy, gc);
         }
@@ -75,17 +66,26 @@ struct X11GameWindow::Impl {
 
     Atom atom(const char* name) const { return XInternAtom(display.get(), name, False); }
 
-    void set_properties(const std::string& title, core::Size size, bool undecorated) {
+    void release_image() {
         Display* dpy = display.get();
-        XStoreName(dpy, window, title.c_str());
-        XChangeProperty(dpy, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-        std::string res_name = "norvane-sim";
-        std::string res_class = title;
-        XClassHint class_hint{res_name.data(), res_class.data()};
-        XSetClassHint(dpy, window, &class_hint);
+        if (shared_memory) {
+            XShmDetach(dpy, &shm);
+            XSync(dpy, False);
+        }
+        if (image != nullptr) {
+            if (shared_memory) {
+                image->data = nullptr; // the segment is not the image's to free
+                shmdt(shm.shmaddr);
+            }
+            XDestroyImage(image);
+        }
+        image = nullptr;
+        shared_memory = false;
+        shm = XShmSegmentInfo{};
+    }
 
-        // The game's client area has one size: the window manager may not resize it.
+    // The game's client area has one size at a time: the window manager may not resize it.
+    void set_size_hints(core::Size size) {
         XSizeHints* hints = XAllocSizeHints();
         if (hints == nullptr) {
             throw std::runtime_error("out of memory for the window's size hints");
@@ -98,8 +98,21 @@ struct X11GameWindow::Impl {
             hints->x = 0;
             hints->y = 0;
         }
-        XSetWMNormalHints(dpy, window, hints);
+        XSetWMNormalHints(display.get(), window, hints);
         XFree(hints);
+    }
+
+    void set_properties(const std::string& title, core::Size size) {
+        Display* dpy = display.get();
+        XStoreName(dpy, window, title.c_str());
+        XChangeProperty(dpy, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        std::string res_name = "norvane-sim";
+        std::string res_class = title;
+        XClassHint class_hint{res_name.data(), res_class.data()};
+        XSetClassHint(dpy, window, &class_hint);
+
+        set_size_hints(size);
 
         if (undecorated) {
             // flags = MWM_HINTS_DECORATIONS, decorations = none.
@@ -200,7 +213,8 @@ X11GameWindow::X11GameWindow(core::Size client_size, const std::string& title)
         XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(client_size.width),
                       static_cast<unsigned>(client_size.height), 0, DefaultDepth(dpy, screen), InputOutput,
                       DefaultVisual(dpy, screen), CWBackPixel | CWEventMask, &attributes);
-    impl_->set_properties(title, client_size, undecorated);
+    impl_->undecorated = undecorated;
+    impl_->set_properties(title, client_size);
     impl_->gc = XCreateGC(dpy, impl_->window, 0, nullptr);
     impl_->create_image(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), client_size);
 
@@ -268,6 +282,23 @@ std::optional<WindowEvent> X11GameWindow::poll_event() {
         }
     }
     return std::nullopt;
+}
+
+void X11GameWindow::resize(core::Size client_size) {
+    Display* dpy = impl_->display.get();
+    const int screen = DefaultScreen(dpy);
+    if (client_size.width > DisplayWidth(dpy, screen) || client_size.height > DisplayHeight(dpy, screen)) {
+        throw std::runtime_error("a " + std::to_string(client_size.width) + "x" +
+                                 std::to_string(client_size.height) + " window does not fit the screen");
+    }
+    // The hints first: a window manager holds the window to the size they allow.
+    impl_->set_size_hints(client_size);
+    XResizeWindow(dpy, impl_->window, static_cast<unsigned>(client_size.width),
+                  static_cast<unsigned>(client_size.height));
+    impl_->release_image();
+    impl_->create_image(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), client_size);
+    client_size_ = client_size;
+    XSync(dpy, False);
 }
 
 void X11GameWindow::present(const cv::Mat& bgr) {

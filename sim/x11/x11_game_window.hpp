@@ -1,5 +1,6 @@
-// The game's top-level X11 window: titled, of a fixed client size, undecorated when a frame would
-// not fit the screen. It shows rendered frames and reports the pointer input it receives.
+// The game's top-level X11 window: titled, of one client size at a time (the game may change it),
+// undecorated when a frame would not fit the screen. It shows rendered frames and reports the pointer input
+// it receives.
 #pragma once
 
 #include "core/point.hpp"
@@ -36,6 +37,9 @@ public:
     // Whether events already sit in the client-side queue (read there by a round trip such as the
     // one after a frame), where waiting on connection_fd() would not see them.
     [[nodiscard]] bool has_queued_events() const;
+    // The game changes its client area to `client_size` (frames must have the new size from now on).
+    // Throws std::runtime_error when it does not fit the screen.
+    void resize(core::Size client_size);
     // Shows an 8-bit BGR frame of the client size and waits until the server has drawn it.
     void present(const cv::Mat& bgr);
     // The native window id, for diagnostics.

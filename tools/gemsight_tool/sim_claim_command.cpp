@@ -1,6 +1,8 @@
 // gemsight-tool sim-claim: the delivery claimer through the production stack against the simulated
-// game's delivery-job list in virtual time; prints the refreshes, the outcome and the log as JSON.
+// game's delivery-job list in virtual time; prints the refreshes, the outcome, the job the game saw
+// claimed (from its own list, not from what Gemsight read) and the log as JSON.
 #include "gemsight_tool/command.hpp"
+#include "gemsight_tool/sim_claim_run.hpp"
 #include "gemsight_tool/sim_run_support.hpp"
 #include "gemsight_tool/sim_session.hpp"
 
@@ -13,7 +15,7 @@ namespace {
 
 int run(const std::vector<std::string>& args) {
     try {
-        const auto options = parse_options(args, {"--resolution", "--seed"});
+        const auto options = parse_options(args, {"--resolution", "--seed", "--latency", "--ticket-after"});
         for (const char* required : {"--resolution", "--seed"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -24,22 +26,19 @@ int run(const std::vector<std::string>& args) {
         session_options.seed = static_cast<std::uint64_t>(parse_integer("--seed", options.at("--seed"), 0));
         session_options.count = 0;
         session_options.screen = sim::Screen::delivery;
+        if (options.contains("--latency")) {
+            session_options.latency = sim::parse_latency(options.at("--latency"));
+        }
+        if (options.contains("--ticket-after")) {
+            session_options.ticket_after =
+                static_cast<int>(parse_integer("--ticket-after", options.at("--ticket-after"), 0));
+        }
 
         logging::remove_default_sink();
         const SimWorld& world = SimWorld::get(data_dir());
         TemporarySettingsFile settings_file;
         SimSession session(world, session_options, settings_file.path());
-        ScopedLogCapture capture;
-        auto audio = std::make_shared<services::NullAudioService>();
-        core::StopEvent stop_event;
-        session.claimer_engine(audio)->execute(stop_event);
-
-        nlohmann::ordered_json out;
-        out["refreshes"] =
-            session.game().with_game([](sim::NorvaneGame& g) { return g.delivery().refresh_count(); });
-        out["found"] = audio->enable_count() > 0;
-        out["virtual_seconds"] = session.virtual_seconds();
-        out["log"] = capture.log().texts();
+        const nlohmann::ordered_json out = run_sim_claim(session);
         std::cout << out.dump(2) << '\n';
         return 0;
     } catch (const std::exception& e) {
@@ -49,7 +48,7 @@ int run(const std::vector<std::string>& args) {
 }
 
 const Registration registration("sim-claim",
-                                {"sim-claim --resolution WxH --seed S",
+                                {"sim-claim --resolution WxH --seed S [--latency MIN-MAX] [--ticket-after N]",
                                  "runs the delivery claimer against the simulated game's job list in "
                                  "virtual time and prints the result as JSON",
                                  run});

@@ -14,9 +14,10 @@ namespace {
 
 int run(const std::vector<std::string>& args) {
     try {
-        const auto options = parse_options(args, {"--resolution", "--seed", "--count", "--config",
-                                                  "--page-flip", "--latency", "--fast-scan", "--unknown-stat",
-                                                  "--toast", "--drop-clicks", "--late-panel"});
+        const auto options =
+            parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip", "--latency",
+                                 "--fast-scan", "--unknown-stat", "--toast", "--drop-clicks", "--late-panel",
+                                 "--torn-frames", "--initial-select"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -31,6 +32,10 @@ int run(const std::vector<std::string>& args) {
         session_options.faults.toast = parse_probability(options, "--toast");
         session_options.faults.drop_clicks = parse_probability(options, "--drop-clicks");
         session_options.faults.late_panel = parse_probability(options, "--late-panel");
+        session_options.faults.torn_frames = parse_probability(options, "--torn-frames");
+        if (options.contains("--initial-select")) {
+            session_options.initial_select = parse_initial_select(options.at("--initial-select"));
+        }
         settings::UserSetting user_setting = options.contains("--config")
                                                  ? read_settings_file(options.at("--config"))
                                                  : settings::UserSetting{};
@@ -88,7 +93,8 @@ const Registration
     registration("sim-scan",
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
                   "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off] [--unknown-stat P] "
-                  "[--toast P] [--drop-clicks P] [--late-panel P]",
+                  "[--toast P] [--drop-clicks P] [--late-panel P] [--torn-frames P] "
+                  "[--initial-select N|none]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});

@@ -24,6 +24,7 @@
 #include "wiring/engine_factory.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -133,6 +134,20 @@ private:
     }
 };
 
+// After the game has received `clicks` clicks, its window's client area becomes `size`.
+struct SimResizeAfter {
+    int clicks = 1;
+    core::Size size;
+};
+
+// The player's own hand: right after the game has received `clicks` clicks, the desktop's pointer
+// moves to `screen` (and clicks there when `click` is set).
+struct SimPlayerInput {
+    int clicks = 1;
+    core::Point screen;
+    bool click = false;
+};
+
 struct SimSessionOptions {
     core::Size resolution{1920, 1080};
     std::uint64_t seed = 1;
@@ -144,7 +159,45 @@ struct SimSessionOptions {
     std::optional<sim::Latency> latency;               // the game answers at once when absent
     double unknown_stat = 0.0; // share of essences with a stat the data set does not know
     sim::SimFaults faults;     // the game's misbehaviour; its seed follows `seed` unless set apart
+    // The essence selected when the run starts: absent selects the first one (none in an empty
+    // inventory), -1 none. Outside the inventory: std::invalid_argument.
+    std::optional<int> initial_select;
+    std::optional<SimResizeAfter> resize_after;
+    std::optional<SimPlayerInput> player_moves_pointer_after;
 };
+
+// The selection `initial_select` asks for in an inventory of `count` essences; throws
+// std::invalid_argument when it is outside the inventory.
+[[nodiscard]] inline std::optional<int> initial_selection(std::optional<int> initial_select, int count) {
+    if (!initial_select) {
+        return count > 0 ? std::optional<int>(0) : std::nullopt;
+    }
+    if (*initial_select == -1) {
+        return std::nullopt;
+    }
+    if (*initial_select < 0 || *initial_select >= count) {
+        throw std::invalid_argument("initial selection " + std::to_string(*initial_select) +
+                                    " is outside the inventory of " + std::to_string(count) +
+                                    " essences (0 to count - 1, or none)");
+    }
+    return initial_select;
+}
+
+// "N" or "none" (-1) for --initial-select.
+[[nodiscard]] inline int parse_initial_select(const std::string& text) {
+    if (text == "none") {
+        return -1;
+    }
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size() && value >= -1) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("invalid --initial-select '" + text + "': expected an essence index or none");
+}
 
 class SimSession {
 public:
@@ -158,9 +211,7 @@ public:
         sim::NorvaneGame game(world.sim_data, sim::generate_inventory(*world.sim_data, inventory),
                               sim::DeliveryBoard(options.seed, options.ticket_after));
         game.set_screen(options.screen);
-        if (options.count > 0) {
-            game.select(0);
-        }
+        game.select(initial_selection(options.initial_select, options.count));
         initial_inventory_ = game.inventory();
         game_ = std::make_unique<sim::HostedNorvane>(desktop_, std::move(game), options.resolution,
                                                      core::Point{0, 0}, world.renderer, options.faults);
@@ -176,8 +227,16 @@ public:
         if (options.user_setting) {
             settings_->update_from_user_setting(*options.user_setting);
         }
+        if (options.resize_after || options.player_moves_pointer_after) {
+            script_after_clicks(options.resize_after, options.player_moves_pointer_after);
+        }
     }
-    ~SimSession() { game_.reset(); }
+    ~SimSession() {
+        if (input_hook_ != 0) {
+            desktop_.remove_input_hook(input_hook_);
+        }
+        game_.reset();
+    }
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;
 
@@ -208,6 +267,28 @@ public:
     }
 
 private:
+    // Hooks the desktop's input: once the game has received enough clicks, the window resizes or the
+    // player's hand moves. Each happens once, right after the click that triggers it.
+    void script_after_clicks(std::optional<SimResizeAfter> resize, std::optional<SimPlayerInput> player) {
+        // The desktop calls copies of the hook: what it remembers lives in the session.
+        input_hook_ = desktop_.add_input_hook([this, resize, player](const platform::fake::MouseEvent&) {
+            const std::uint64_t clicks = game_->window().host().clicks_received();
+            if (resize && !resized_ && clicks >= static_cast<std::uint64_t>(std::max(0, resize->clicks))) {
+                resized_ = true;
+                game_->resize(resize->size);
+            }
+            if (player && !player_moved_ &&
+                clicks >= static_cast<std::uint64_t>(std::max(0, player->clicks))) {
+                player_moved_ = true; // set first: the player's own input comes back through this hook
+                if (player->click) {
+                    desktop_.left_click(player->screen);
+                } else {
+                    desktop_.move_pointer(player->screen);
+                }
+            }
+        });
+    }
+
     static platform::fake::FakeDesktop::Options desktop_options(const SimSessionOptions& options) {
         platform::fake::FakeDesktop::Options desktop;
         desktop.screen_size = {std::max(2560, options.resolution.width),
@@ -222,6 +303,9 @@ private:
     std::shared_ptr<window::WindowManager> window_manager_;
     std::shared_ptr<settings::UserSettingManager> settings_;
     std::vector<sim::Essence> initial_inventory_;
+    int input_hook_ = 0;
+    std::atomic<bool> resized_{false};
+    std::atomic<bool> player_moved_{false};
 };
 
 // What a correct scan leaves behind, computed from the game's own truth.
