@@ -46,4 +46,22 @@ public:
     using GemsightError::GemsightError;
 };
 
+// Why a click (or a drag) was not sent.
+enum class ClickRefusal {
+    window_changed, // the game window moved or changed size since the task aimed its clicks
+    pointer_moved,  // the pointer is not where the last synthesised input left it: the player's hand
+    off_screen,     // the point lies outside every screen, where the system would move it to an edge
+};
+
+// A click refused because it could land somewhere other than where it was aimed. The message is the
+// line the task logs as it stops.
+class ClickRefusedError : public GemsightError {
+public:
+    explicit ClickRefusedError(ClickRefusal reason);
+    [[nodiscard]] ClickRefusal reason() const { return reason_; }
+
+private:
+    ClickRefusal reason_;
+};
+
 } // namespace gemsight::core

@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ public:
     virtual void left_release(core::Point screen_point) = 0;
     // Moves the pointer to the point and clicks there.
     virtual void left_click(core::Point screen_point) = 0;
+
+    // Where the pointer is now, in screen coordinates; nullopt where there is no pointer to ask about.
+    [[nodiscard]] virtual std::optional<core::Point> pointer_position() = 0;
+    // The screens' rectangles in screen coordinates; a point outside all of them is on no screen.
+    // Empty where there is no screen.
+    [[nodiscard]] virtual std::vector<core::Region> screen_regions() = 0;
 
     // The clock every wait of the window layer goes through.
     [[nodiscard]] virtual Clock& clock() = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/interfaces.hpp"
+#include "window/click_guard.hpp"
 #include "window/window_manager.hpp"
 
 #include <functional>
@@ -9,6 +10,8 @@
 
 namespace gemsight::window {
 
+// One per task: its clicks and drags are refused (core::ClickRefusedError) once the game window has
+// moved or changed size since the adapter was made, or the pointer is not where the task left it.
 class WindowActionsAdapter final : public core::WindowActions, public core::ImageSource {
 public:
     // Blocks the calling thread for a fractional number of seconds.
@@ -22,7 +25,7 @@ public:
     bool restore() override { return manager_->restore(); }
     bool activate() override { return manager_->activate(); }
     bool show() override { return manager_->show(); }
-    void click(int relative_x, int relative_y) override { manager_->click(relative_x, relative_y); }
+    void click(int relative_x, int relative_y) override { manager_->click(relative_x, relative_y, &guard_); }
     void wait(double seconds) override { sleeper_(seconds); }
     [[nodiscard]] std::chrono::steady_clock::time_point now() override {
         return manager_->desktop().clock().now();
@@ -30,7 +33,7 @@ public:
     core::DragResult progressive_drag(int start_x, int start_y, int end_x, int end_y, int step = 50,
                                       double max_drag = 0.0,
                                       const core::DragStepCallback& on_step = {}) override {
-        return manager_->progressive_drag(start_x, start_y, end_x, end_y, step, max_drag, on_step);
+        return manager_->progressive_drag(start_x, start_y, end_x, end_y, step, max_drag, on_step, &guard_);
     }
 
     [[nodiscard]] cv::Mat
@@ -44,6 +47,7 @@ public:
 private:
     std::shared_ptr<WindowManager> manager_;
     Sleeper sleeper_;
+    ClickGuard guard_;
 };
 
 } // namespace gemsight::window

@@ -96,14 +96,19 @@ cv::Mat WindowManager::screenshot(const std::optional<core::Region>& relative_re
     return screenshot_window(*desktop_, require_window(), relative_region);
 }
 
-void WindowManager::click(int relative_x, int relative_y) {
-    click_on_window(*desktop_, require_window(), relative_x, relative_y);
+core::Region WindowManager::get_client_rect_on_screen() {
+    return detail::get_client_rect(*desktop_, require_window());
+}
+
+void WindowManager::click(int relative_x, int relative_y, ClickGuard* guard) {
+    click_on_window(*desktop_, require_window(), relative_x, relative_y, guard);
 }
 
 core::DragResult WindowManager::progressive_drag(int start_x, int start_y, int end_x, int end_y, int step,
-                                                 double max_drag, const core::DragStepCallback& on_step) {
+                                                 double max_drag, const core::DragStepCallback& on_step,
+                                                 ClickGuard* guard) {
     return progressive_drag_on_window(*desktop_, require_window(), start_x, start_y, end_x, end_y, step,
-                                      max_drag, on_step);
+                                      max_drag, on_step, guard);
 }
 
 void WindowManager::clear() {

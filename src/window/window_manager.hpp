@@ -30,9 +30,13 @@ public:
     // These raise core::WindowNotFoundError when no window with a supported title exists.
     [[nodiscard]] core::Size get_client_size();
     [[nodiscard]] cv::Mat screenshot(const std::optional<core::Region>& relative_region = std::nullopt);
-    void click(int relative_x, int relative_y);
+    // The client area in screen coordinates.
+    [[nodiscard]] core::Region get_client_rect_on_screen();
+    // With a guard, its checks run before the input (see click_on_window and progressive_drag_on_window).
+    void click(int relative_x, int relative_y, ClickGuard* guard = nullptr);
     core::DragResult progressive_drag(int start_x, int start_y, int end_x, int end_y, int step = 50,
-                                      double max_drag = 0.0, const core::DragStepCallback& on_step = {});
+                                      double max_drag = 0.0, const core::DragStepCallback& on_step = {},
+                                      ClickGuard* guard = nullptr);
 
     // Drops the cached window; the next call looks it up again.
     void clear();

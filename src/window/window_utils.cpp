@@ -127,21 +127,34 @@ cv::Mat screenshot_window(platform::Desktop& desktop, const WindowObject& window
     return detail::screenshot_by_gdi(desktop, scope);
 }
 
-void click_on_window(platform::Desktop& desktop, const WindowObject& window, int relative_x, int relative_y) {
+void click_on_window(platform::Desktop& desktop, const WindowObject& window, int relative_x, int relative_y,
+                     ClickGuard* guard) {
     const core::Region client = detail::get_client_rect(desktop, window);
-    desktop.left_click({client.x0() + relative_x, client.y0() + relative_y});
+    const core::Point target{client.x0() + relative_x, client.y0() + relative_y};
+    if (guard != nullptr) {
+        guard->check(client);
+    }
+    require_on_screen(desktop, target);
+    desktop.left_click(target);
+    if (guard != nullptr) {
+        guard->pointer_left_at(target);
+    }
 }
 
 core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const WindowObject& window,
                                             int relative_start_x, int relative_start_y, int relative_end_x,
                                             int relative_end_y, int step, double max_drag,
-                                            const core::DragStepCallback& on_step) {
+                                            const core::DragStepCallback& on_step, ClickGuard* guard) {
     if (step <= 0) {
         throw std::invalid_argument(fmt::format("step must be a positive integer, got {}", step));
     }
     const core::Region client = detail::get_client_rect(desktop, window);
     const core::Point start{client.x0() + relative_start_x, client.y0() + relative_start_y};
     const core::Point end{client.x0() + relative_end_x, client.y0() + relative_end_y};
+    if (guard != nullptr) {
+        guard->check(client);
+    }
+    require_on_screen(desktop, start);
 
     double dx = end.x - start.x;
     double dy = end.y - start.y;
@@ -158,16 +171,27 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
     double dragged = 0.0;
     bool stopped_early = false;
     core::Point at = start; // where the pointer was last sent: the release comes up there
+    const auto placed = [&](core::Point point) {
+        if (guard != nullptr) {
+            guard->pointer_left_at(point);
+        }
+    };
     try {
         desktop.move_pointer(start);
         desktop.left_press(start);
+        placed(start);
         clock.sleep_seconds(detail::DRAG_PRESS_SETTLE_SECONDS);
         for (long i = 0; i < steps; ++i) {
             const double done = static_cast<double>(i + 1);
             const int x = static_cast<int>(std::trunc(start.x + dx * done / static_cast<double>(steps)));
             const int y = static_cast<int>(std::trunc(start.y + dy * done / static_cast<double>(steps)));
+            if (guard != nullptr) {
+                guard->check(detail::get_client_rect(desktop, window));
+            }
+            require_on_screen(desktop, {x, y});
             at = {x, y};
             desktop.move_pointer(at);
+            placed(at);
             dragged = total * done / static_cast<double>(steps);
             clock.sleep_seconds(detail::DRAG_STEP_SECONDS);
             if (on_step && on_step(static_cast<int>(i), x, y)) {
@@ -179,6 +203,7 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
         clock.sleep_seconds(detail::DRAG_RELEASE_SETTLE_SECONDS);
         try {
             desktop.left_release(at);
+            placed(at);
         } catch (...) {
             // The original failure is the one worth reporting.
         }
@@ -186,6 +211,7 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
     }
     clock.sleep_seconds(detail::DRAG_RELEASE_SETTLE_SECONDS);
     desktop.left_release(at);
+    placed(at);
     return {static_cast<int>(std::trunc(dragged)), stopped_early};
 }
 

@@ -5,6 +5,7 @@
 #include "core/interfaces.hpp"
 #include "core/point.hpp"
 #include "platform/desktop.hpp"
+#include "window/click_guard.hpp"
 
 #include <opencv2/core/mat.hpp>
 
@@ -37,15 +38,20 @@ core::Size get_client_size(platform::Desktop& desktop, const WindowObject& windo
 cv::Mat screenshot_window(platform::Desktop& desktop, const WindowObject& window,
                           const std::optional<core::Region>& relative_region = std::nullopt);
 
-// One left click at client coordinates; no wait of its own.
-void click_on_window(platform::Desktop& desktop, const WindowObject& window, int relative_x, int relative_y);
+// One left click at client coordinates; no wait of its own. A point on no screen is refused
+// (core::ClickRefusedError); with a guard, so is a click its checks refuse.
+void click_on_window(platform::Desktop& desktop, const WindowObject& window, int relative_x, int relative_y,
+                     ClickGuard* guard = nullptr);
 
 // Presses at the start, moves towards the end in steps with a check after each, and always releases.
 // `on_step` receives the step index and the pointer's screen coordinates; true stops the drag.
+// Refused like a click when the start is on no screen; the guard's checks run before the press and
+// before every step, and a refusal mid-drag releases the button where the drag had got to.
 core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const WindowObject& window,
                                             int relative_start_x, int relative_start_y, int relative_end_x,
                                             int relative_end_y, int step = 50, double max_drag = 0.0,
-                                            const core::DragStepCallback& on_step = {});
+                                            const core::DragStepCallback& on_step = {},
+                                            ClickGuard* guard = nullptr);
 
 namespace detail {
 

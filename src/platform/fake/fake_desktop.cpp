@@ -374,6 +374,7 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
     cv::Scalar background;
     int bits_per_pixel = 0;
     core::Size screen{};
+    core::Point screen_origin{};
     {
         const std::lock_guard lock(mutex_);
         ++capture_count_;
@@ -383,6 +384,7 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
         background = options_.background;
         bits_per_pixel = options_.bits_per_pixel;
         screen = options_.screen_size;
+        screen_origin = options_.screen_origin;
         for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it) {
             const auto& window_spec = windows_.at(*it).window_spec;
             if (painted(window_spec)) {
@@ -396,7 +398,8 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
     // Off-screen parts stay black; the screen itself shows the desktop background.
     cv::Mat canvas(height, width, CV_8UC3, cv::Scalar::all(0));
     const cv::Rect wanted(screen_region.x0(), screen_region.y0(), width, height);
-    const cv::Rect on_screen = wanted & cv::Rect(0, 0, screen.width, screen.height);
+    const cv::Rect on_screen =
+        wanted & cv::Rect(screen_origin.x, screen_origin.y, screen.width, screen.height);
     if (!on_screen.empty()) {
         canvas(on_screen - wanted.tl()).setTo(background);
     }
@@ -497,6 +500,17 @@ void FakeDesktop::left_release(core::Point screen_point) {
 
 void FakeDesktop::left_click(core::Point screen_point) {
     deliver(MouseEventKind::click, screen_point);
+}
+
+void FakeDesktop::player_moves_pointer(core::Point screen_point) {
+    deliver(MouseEventKind::move, screen_point);
+}
+
+std::vector<core::Region> FakeDesktop::screen_regions() {
+    const std::lock_guard lock(mutex_);
+    const core::Point origin = options_.screen_origin;
+    return {core::Region{origin,
+                         {origin.x + options_.screen_size.width, origin.y + options_.screen_size.height}}};
 }
 
 } // namespace gemsight::platform::fake

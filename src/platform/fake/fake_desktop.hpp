@@ -62,6 +62,8 @@ class FakeDesktop final : public Desktop {
 public:
     struct Options {
         core::Size screen_size{2560, 1440};
+        // The screen's top-left corner; negative like a monitor left of or above the primary one.
+        core::Point screen_origin{0, 0};
         int bits_per_pixel = 32; // 24 or 32, like a device-dependent bitmap
         cv::Scalar background{48, 48, 48};
         bool click_activates = true; // pressing on a window brings it to the foreground, as real desktops do
@@ -96,6 +98,8 @@ public:
     using CaptureHook = std::function<void(const core::Region& screen_region)>;
     int add_capture_hook(CaptureHook hook);
     void remove_capture_hook(int id);
+    // The player's hand moves the pointer: the move reaches the window under it like any other.
+    void player_moves_pointer(core::Point screen_point);
 
     // --- observation -----------------------------------------------------------------------
     [[nodiscard]] std::vector<MouseEvent> input_log() const;
@@ -130,6 +134,9 @@ public:
     void left_press(core::Point screen_point) override;
     void left_release(core::Point screen_point) override;
     void left_click(core::Point screen_point) override;
+    [[nodiscard]] std::optional<core::Point> pointer_position() override { return pointer(); }
+    // The one screen: its origin and size.
+    [[nodiscard]] std::vector<core::Region> screen_regions() override;
     [[nodiscard]] Clock& clock() override { return clock_; }
 
 private:

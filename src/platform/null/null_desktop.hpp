@@ -27,6 +27,8 @@ public:
     void left_press(core::Point) override {}
     void left_release(core::Point) override {}
     void left_click(core::Point) override {}
+    [[nodiscard]] std::optional<core::Point> pointer_position() override { return std::nullopt; }
+    [[nodiscard]] std::vector<core::Region> screen_regions() override { return {}; }
     [[nodiscard]] Clock& clock() override { return system_clock(); }
 };
 

@@ -237,6 +237,20 @@ void Win32Desktop::left_click(core::Point screen_point) {
                 "left click");
 }
 
+std::optional<core::Point> Win32Desktop::pointer_position() {
+    POINT point{};
+    if (GetCursorPos(&point) == 0) {
+        throw_last_error("GetCursorPos");
+    }
+    return core::Point{point.x, point.y};
+}
+
+std::vector<core::Region> Win32Desktop::screen_regions() {
+    const VirtualScreen screen = virtual_screen();
+    return {
+        core::Region{{screen.left, screen.top}, {screen.left + screen.width, screen.top + screen.height}}};
+}
+
 void declare_per_monitor_dpi_awareness() {
     // Looked up at run time: older systems (and older Wine) lack the call.
     using SetAwarenessContext = BOOL(WINAPI*)(HANDLE);

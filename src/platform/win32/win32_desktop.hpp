@@ -32,6 +32,9 @@ public:
     void left_press(core::Point screen_point) override;
     void left_release(core::Point screen_point) override;
     void left_click(core::Point screen_point) override;
+    [[nodiscard]] std::optional<core::Point> pointer_position() override;
+    // The virtual screen (the bounding rectangle of all monitors): Windows holds input inside it.
+    [[nodiscard]] std::vector<core::Region> screen_regions() override;
     [[nodiscard]] Clock& clock() override { return system_clock(); }
 
     // The bounding rectangle of all monitors, as absolute pointer positions are measured over it.

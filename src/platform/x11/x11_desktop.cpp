@@ -403,4 +403,34 @@ void X11Desktop::left_click(core::Point screen_point) {
     trap.check("XTestFakeButtonEvent", root_);
 }
 
+std::optional<core::Point> X11Desktop::pointer_position() {
+    const std::lock_guard lock(mutex_);
+    ErrorTrap trap(display_.get());
+    Window root_return = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int buttons = 0;
+    // False only when the pointer is on another X screen than this root: not where any of our input goes.
+    if (XQueryPointer(display_.get(), root_, &root_return, &child, &root_x, &root_y, &window_x, &window_y,
+                      &buttons) == False) {
+        trap.check("XQueryPointer", root_);
+        return std::nullopt;
+    }
+    trap.check("XQueryPointer", root_);
+    return core::Point{root_x, root_y};
+}
+
+std::vector<core::Region> X11Desktop::screen_regions() {
+    const std::lock_guard lock(mutex_);
+    ErrorTrap trap(display_.get());
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_.get(), root_, &attributes) == 0 || trap.error()) {
+        fail(display_.get(), trap, "XGetWindowAttributes", root_);
+    }
+    return {core::Region{{0, 0}, {attributes.width, attributes.height}}};
+}
+
 } // namespace gemsight::platform::x11

@@ -49,6 +49,9 @@ public:
     void left_press(core::Point screen_point) override;
     void left_release(core::Point screen_point) override;
     void left_click(core::Point screen_point) override;
+    [[nodiscard]] std::optional<core::Point> pointer_position() override;
+    // The root window: the X server keeps the pointer inside it, moving anything beyond to its edge.
+    [[nodiscard]] std::vector<core::Region> screen_regions() override;
     [[nodiscard]] Clock& clock() override { return system_clock(); }
 
 private:

@@ -245,7 +245,8 @@ class DragTest : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(DragTest, StepsDistanceAndEvents) {
     const DragCase& c = GetParam();
-    FakeDesktop desktop({.screen_size = {4000, 3000}});
+    // A second monitor left of the primary one gives the negative coordinates some cases need.
+    FakeDesktop desktop({.screen_size = {6000, 3000}, .screen_origin = {-2000, 0}});
     const auto game = desktop.add_window(
         {.title = "Norvane", .client_origin = c.client_origin, .client_size = {2560, 1440}});
     std::vector<std::tuple<int, int, int>> calls;
