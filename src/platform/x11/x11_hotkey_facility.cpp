@@ -4,6 +4,7 @@
 #include "logging/logger.hpp"
 #include "platform/x11/x11_key_grab.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -76,6 +78,13 @@ public:
           lock_bits_(LockMask | num_lock_mask(display_.get())) {
         for (const unsigned int variant : variants_) {
             lock_bits_ |= variant;
+        }
+        // A held key repeats; with detectable auto-repeat the repeats come as presses without the
+        // releases in between, so a key still down can be told from a new press.
+        Bool detectable = False;
+        if (XkbSetDetectableAutoRepeat(display_.get(), True, &detectable) == False || detectable == False) {
+            logging::logger().debug("Hotkeys: the X server has no detectable auto-repeat; repeats are "
+                                    "recognised by their paired release instead");
         }
         thread_ = std::thread([this] { run(); });
     }
@@ -148,7 +157,9 @@ private:
                 XEvent event{};
                 XNextEvent(display, &event);
                 if (event.type == KeyPress) {
-                    dispatch(event.xkey);
+                    key_pressed(event.xkey);
+                } else if (event.type == KeyRelease) {
+                    key_released(display, event.xkey);
                 }
             }
             std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake_.read_end(), POLLIN, 0}};
@@ -198,6 +209,38 @@ private:
         request.done.set_value(true);
     }
 
+    // One physical press is one action, however long the key is held.
+    void key_pressed(const XKeyEvent& event) {
+        const auto [held, first_press] = held_.try_emplace(event.keycode, 0);
+        if (!first_press) {
+            ++held->second;
+            return;
+        }
+        dispatch(event);
+    }
+
+    void key_released(Display* display, const XKeyEvent& event) {
+        // Without detectable auto-repeat, a repeat is a release and a press with the same time.
+        if (XPending(display) > 0) {
+            XEvent next{};
+            XPeekEvent(display, &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time) {
+                XNextEvent(display, &next);
+                key_pressed(next.xkey);
+                return;
+            }
+        }
+        const auto held = held_.find(event.keycode);
+        if (held == held_.end()) {
+            return;
+        }
+        if (held->second > 0) {
+            logging::logger().debug("Hotkey key {} released; {} repeats while it was held were ignored",
+                                    event.keycode, held->second);
+        }
+        held_.erase(held);
+    }
+
     void dispatch(const XKeyEvent& event) {
         const unsigned int modifiers =
             event.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask) & ~lock_bits_;
@@ -220,7 +263,8 @@ private:
     std::vector<unsigned int> variants_;
     unsigned int lock_bits_ = 0;
     WakePipe wake_;
-    std::vector<BoundKey> bound_; // event thread only
+    std::vector<BoundKey> bound_;      // event thread only
+    std::map<unsigned int, int> held_; // keycodes down now, with the repeats seen; event thread only
     std::mutex mutex_;
     std::deque<std::shared_ptr<BindRequest>> requests_;
     bool stopping_ = false;

@@ -61,9 +61,9 @@ XTestKeyboard::XTestKeyboard(const std::string& display_name) : impl_(std::make_
 
 XTestKeyboard::~XTestKeyboard() = default;
 
-void XTestKeyboard::press(const std::string& key_text) {
-    Display* display = impl_->display.get();
-    const X11Key key = resolve(display, key_text);
+namespace {
+
+std::vector<KeyCode> modifier_keycodes(Display* display, const X11Key& key) {
     const std::pair<unsigned int, KeySym> modifier_keys[] = {
         {ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}, {Mod1Mask, XK_Alt_L}, {Mod4Mask, XK_Super_L}};
     std::vector<KeyCode> held;
@@ -72,15 +72,48 @@ void XTestKeyboard::press(const std::string& key_text) {
             held.push_back(XKeysymToKeycode(display, keysym));
         }
     }
-    for (const KeyCode modifier : held) {
+    return held;
+}
+
+} // namespace
+
+void XTestKeyboard::press(const std::string& key_text) {
+    hold(key_text);
+    release(key_text);
+}
+
+void XTestKeyboard::hold(const std::string& key_text) {
+    Display* display = impl_->display.get();
+    const X11Key key = resolve(display, key_text);
+    for (const KeyCode modifier : modifier_keycodes(display, key)) {
         XTestFakeKeyEvent(display, modifier, True, CurrentTime);
     }
     XTestFakeKeyEvent(display, key.keycode, True, CurrentTime);
+    XSync(display, False);
+}
+
+void XTestKeyboard::release(const std::string& key_text) {
+    Display* display = impl_->display.get();
+    const X11Key key = resolve(display, key_text);
     XTestFakeKeyEvent(display, key.keycode, False, CurrentTime);
+    const std::vector<KeyCode> held = modifier_keycodes(display, key);
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     }
     XSync(display, False);
+}
+
+std::pair<unsigned int, unsigned int> XTestKeyboard::set_auto_repeat_rate(unsigned int delay_ms,
+                                                                          unsigned int interval_ms) {
+    Display* display = impl_->display.get();
+    unsigned int old_delay = 0;
+    unsigned int old_interval = 0;
+    if (XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &old_delay, &old_interval) == False ||
+        XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay_ms, interval_ms) == False) {
+        throw std::runtime_error("the X server does not let its auto-repeat rate be set");
+    }
+    XSync(display, False);
+    return {old_delay, old_interval};
 }
 
 void XTestKeyboard::set_num_lock(bool on) {

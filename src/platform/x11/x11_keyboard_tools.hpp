@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace gemsight::platform::x11 {
 
@@ -20,6 +21,12 @@ public:
     // Presses and releases a key text ("]", "alt+delete"), holding its modifiers around it.
     // Throws std::invalid_argument for a key text the keyboard cannot type.
     void press(const std::string& key_text);
+    // The two halves of press(): between them the key is held down, and the server repeats it.
+    void hold(const std::string& key_text);
+    void release(const std::string& key_text);
+    // The server's auto-repeat delay and interval in milliseconds; returns the previous pair.
+    std::pair<unsigned int, unsigned int> set_auto_repeat_rate(unsigned int delay_ms,
+                                                               unsigned int interval_ms);
     void set_num_lock(bool on);
     [[nodiscard]] bool num_lock_on();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -67,6 +68,15 @@ public:
     ~LogCapture() { logging::log_core().remove_sink(id_); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
+    [[nodiscard]] std::vector<std::string> debug_lines() const {
+        std::vector<std::string> out;
+        for (const auto& record : sink_->records()) {
+            if (record.level == logging::LogLevel::DEBUG) {
+                out.push_back(record.message);
+            }
+        }
+        return out;
+    }
     [[nodiscard]] std::vector<std::string> warnings() const {
         std::vector<std::string> out;
         for (const auto& record : sink_->records()) {
@@ -134,6 +144,39 @@ TEST_F(X11HotkeyFacilityTest, APressedKeyReachesItsHandlerOnTheFacilitysThread) 
         EXPECT_NE(press.thread, std::this_thread::get_id());
         EXPECT_EQ(press.thread, presses.front().thread); // the facility's one event thread
     }
+}
+
+TEST_F(X11HotkeyFacilityTest, HoldingAKeyFiresOnceAndEachNewPressAgain) {
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    LogCapture capture;
+    ASSERT_TRUE(facility.bind("]", log.handler()));
+    ASSERT_TRUE(facility.bind("[", log.handler()));
+    // A quick repeat (after 50 ms, every 10 ms) makes a short hold repeat as often as a long one would.
+    const auto previous_rate = keyboard_->set_auto_repeat_rate(50, 10);
+    struct RateRestorer {
+        XTestKeyboard& keyboard;
+        std::pair<unsigned int, unsigned int> rate;
+        ~RateRestorer() { keyboard.set_auto_repeat_rate(rate.first, rate.second); }
+    } restore_rate{*keyboard_, previous_rate};
+
+    for (int hold = 1; hold <= 2; ++hold) {
+        keyboard_->hold("]");
+        std::this_thread::sleep_for(300ms); // the player's finger stays down: this is the scenario itself
+        keyboard_->release("]");
+        // "[" after the release: the server delivers in order, so every repeat of "]" came before it.
+        keyboard_->press("[");
+        log.wait_for(2 * static_cast<std::size_t>(hold));
+    }
+    keyboard_->press("]");
+    EXPECT_EQ(keys_of(log.wait_for(5)), (std::vector<std::string>{"]", "[", "]", "[", "]"}));
+
+    // The holds did repeat: the facility saw the repeats and let them pass.
+    const auto records = capture.debug_lines();
+    const auto ignored = std::count_if(records.begin(), records.end(), [](const std::string& line) {
+        return line.find("repeats while it was held were ignored") != std::string::npos;
+    });
+    EXPECT_EQ(ignored, 2);
 }
 
 TEST_F(X11HotkeyFacilityTest, KeysFireWithNumLockOn) {
