@@ -45,10 +45,9 @@ function(gemsight_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        GEMSIGHT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        GEMSIGHT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # GEMSIGHT_SOURCE_DIR, GEMSIGHT_BINARY_DIR and the built programs' paths (GemsightTestPaths.cmake).
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} gemsight_test_paths GTest::gtest GTest::gmock
+        GTest::gtest_main)
     gemsight_target_defaults(${name})
     set(lock_property)
     if(ARG_RESOURCE_LOCK)
