@@ -182,6 +182,8 @@ TEST(RenderCommandFaults, TheBannerIsInTheTruthAndBadValuesAreRefused) {
                                         "0.5",
                                         "--late-panel",
                                         "0.5",
+                                        "--torn-frames",
+                                        "0.5",
                                         "-o",
                                         (dir / "frame.png").string(),
                                         "--truth",
@@ -197,7 +199,8 @@ TEST(RenderCommandFaults, TheBannerIsInTheTruthAndBadValuesAreRefused) {
         }
     }
     EXPECT_EQ(unknown, 10);
-    for (const char* option : {"--toast", "--unknown-stat", "--drop-clicks", "--late-panel"}) {
+    for (const char* option :
+         {"--toast", "--unknown-stat", "--drop-clicks", "--late-panel", "--torn-frames"}) {
         for (const char* bad : {"2", "-1", "x"}) {
             const std::vector<std::string> bad_args{
                 "--resolution", "64x64", option, bad, "-o", (dir / "bad.png").string()};
