@@ -3,8 +3,12 @@
 
 #include "server/http_error.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace gemsight::server {
 
@@ -40,9 +44,48 @@ bool integral_number(const nlohmann::json& field, long long& out) {
     return false;
 }
 
+// The offset of the first bracket that opens a level beyond `max_depth`, outside strings; nothing when
+// the body stays within it. Scanned before parsing so no deeper value is ever built: copying, printing
+// or comparing a value recurses once per level, and a deep enough one would exhaust the stack.
+std::optional<std::size_t> too_deep_at(std::string_view body, int max_depth) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) {
+                return i;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 nlohmann::json parse_json_body(const Request& request) {
+    if (const auto offset = too_deep_at(request.body, kMaxJsonBodyDepth)) {
+        ValidationProblems problems;
+        problems.add(
+            nlohmann::json::array({"body", *offset}),
+            fmt::format("JSON nested too deeply: at most {} levels of arrays and objects are accepted",
+                        kMaxJsonBodyDepth),
+            "json_too_deep", nullptr, nlohmann::json{{"max_depth", kMaxJsonBodyDepth}});
+        problems.raise_if_any();
+    }
     std::int64_t position = 0;
     std::string error;
     try {

@@ -20,8 +20,12 @@
 
 namespace gemsight::server {
 
+// Arrays and objects nested deeper than this in a request body are refused before parsing.
+inline constexpr int kMaxJsonBodyDepth = 64;
+
 // Parses the body as JSON; a malformed or empty body throws RequestValidationError with a
-// "json_invalid" problem at ["body", byte offset].
+// "json_invalid" problem at ["body", byte offset], and one nested deeper than kMaxJsonBodyDepth a
+// "json_too_deep" problem at the offset of the first bracket past the limit.
 [[nodiscard]] nlohmann::json parse_json_body(const Request& request);
 
 class ValidationProblems {

@@ -18,6 +18,9 @@ using namespace gemsight::server;
 // Reads the body the way the endpoints' models do: every supported field type, a choice, a nested object.
 void read_models(const Request& request) {
     const nlohmann::json body = parse_json_body(request);
+    // What the server does with an accepted body (copies, prints) must not recurse past the stack.
+    const nlohmann::json copy = body;
+    (void)copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     ValidationProblems problems;
     ObjectReader reader(body, problems);
     (void)reader.required_choice("task_type", {"essence", "delivery_claim"});

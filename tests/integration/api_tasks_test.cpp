@@ -109,6 +109,20 @@ TEST_F(TasksApi, InvalidTaskTypeAnswers422AndTouchesNoTask) {
     EXPECT_EQ(world_.audio->enable_count(), 0);
 }
 
+// A 200 KB nesting bomb in the body used to overflow the stack while its 422 answer was built, and
+// the whole server with it.
+TEST_F(TasksApi, DeeplyNestedBodyAnswers422AndTheServerGoesOn) {
+    const std::string bomb = R"({"task_type": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const auto reply = client_.post("/api/toggle_scanning", bomb, {{"Origin", kUiOrigin}});
+    ASSERT_EQ(reply.status, 422);
+    const auto problem = reply.json().at("detail").at(0);
+    EXPECT_EQ(problem.at("type"), "json_too_deep");
+    EXPECT_EQ(problem.at("msg"),
+              "JSON nested too deeply: at most 64 levels of arrays and objects are accepted");
+    EXPECT_EQ(status()["is_running"], false);
+    EXPECT_EQ(client_.get("/api/config").status, 200);
+}
+
 TEST_F(TasksApi, CountsGrowDuringTheScanAndStayAtTheStopValues) {
     const auto before = world_.session.inventory();
     ClickGate gate(world_.desktop(), 15);

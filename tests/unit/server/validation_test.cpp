@@ -35,6 +35,61 @@ TEST(ParseJsonBody, MalformedOrEmptyBodiesAreJsonInvalid) {
     EXPECT_EQ(parse_json_body(with_body(R"({"a": 1})")), (nlohmann::json{{"a", 1}}));
 }
 
+// Copying, printing or comparing a parsed value recurses once per level, so a body nested deep enough
+// would exhaust the stack on its way into a 422 answer; the depth is refused before anything is built.
+TEST(ParseJsonBody, NestingBeyondTheLimitIs422BeforeParsing) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close,
+                           const std::string& middle = "") {
+        std::string body;
+        for (int i = 0; i < depth; ++i) {
+            body += open;
+        }
+        body += middle;
+        for (int i = 0; i < depth; ++i) {
+            body += close;
+        }
+        return body;
+    };
+    // At the limit: parsed as usual, arrays and objects alike.
+    EXPECT_NO_THROW((void)parse_json_body(with_body(nested(kMaxJsonBodyDepth, "[", "]"))));
+    EXPECT_NO_THROW((void)parse_json_body(with_body(nested(kMaxJsonBodyDepth, "{\"a\":", "}", "1"))));
+    // Brackets inside strings (escaped quotes included) are text, not levels.
+    EXPECT_NO_THROW(
+        (void)parse_json_body(with_body(R"({"title": ")" + nested(500, "[", "") + R"(\"[[[[", "t": [1]})")));
+
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t offset;
+    };
+    const std::string deep_task = R"({"task_type": )" + nested(100000, "[", "]") + "}";
+    const Case cases[] = {
+        {"one level past the limit", nested(kMaxJsonBodyDepth + 1, "[", "]"), kMaxJsonBodyDepth},
+        {"objects", nested(kMaxJsonBodyDepth + 1, "{\"a\":", "}"), kMaxJsonBodyDepth * 5},
+        {"a 200 KB task_type", deep_task, 14 + kMaxJsonBodyDepth - 1},
+        {"unclosed", nested(5000, "[", ""), kMaxJsonBodyDepth},
+    };
+    for (const Case& c : cases) {
+        const Request request = with_body(c.body);
+        nlohmann::json problems;
+        try {
+            (void)parse_json_body(request);
+        } catch (const RequestValidationError& e) {
+            problems = e.problems();
+            // The answer is built and printed like every other refusal.
+            const Response answer = response_for_exception(std::current_exception(), request);
+            EXPECT_EQ(answer.status, 422) << c.what;
+            EXPECT_EQ(nlohmann::json::parse(answer.body)["detail"], problems) << c.what;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.what;
+        EXPECT_EQ(problems[0]["type"], "json_too_deep") << c.what;
+        EXPECT_EQ(problems[0]["loc"], nlohmann::json::array({"body", c.offset})) << c.what;
+        EXPECT_EQ(problems[0]["msg"],
+                  "JSON nested too deeply: at most 64 levels of arrays and objects are accepted");
+        EXPECT_FALSE(problems[0].contains("input")) << c.what;
+    }
+}
+
 // A model with one of each kind of field, the way route groups read their bodies.
 struct Sample {
     std::optional<std::string> task_type;
