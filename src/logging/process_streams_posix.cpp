@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace gemsight::logging {
 
 bool stream_is_open(std::FILE* stream) {
@@ -28,8 +30,20 @@ void ignore_broken_pipes() {
     }
 }
 
+// Close-on-exec from the start: programs Gemsight starts (the folder opener, a browser) must not
+// inherit the log file.
 std::FILE* open_for_append(const std::filesystem::path& path) {
-    return std::fopen(path.c_str(), "ab");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 bool stream_is_terminal(std::FILE* stream) {

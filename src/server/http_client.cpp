@@ -3,6 +3,8 @@
 
 #include "server/http_client.hpp"
 
+#include "server/close_on_exec.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -104,6 +106,7 @@ private:
             if (connect_ec) {
                 return fail(connect_ec);
             }
+            close_on_exec(stream_.socket().native_handle());
             http::async_write(stream_, request_, [this](const beast::error_code& write_ec, std::size_t) {
                 if (write_ec) {
                     return fail(write_ec);

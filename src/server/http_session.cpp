@@ -4,6 +4,7 @@
 #include "server/http_session.hpp"
 
 #include "logging/logger.hpp"
+#include "server/close_on_exec.hpp"
 #include "server/http_error.hpp"
 #include "server/server_log.hpp"
 #include "server/websocket_session.hpp"
@@ -267,6 +268,9 @@ awaitable<bool> HttpSession::write_response(const Request& request, Response& re
         // Beast takes the name as UTF-8 everywhere (on Windows it converts it to UTF-16 itself).
         const std::u8string name = response.file->u8string();
         file.open(reinterpret_cast<const char*>(name.c_str()), beast::file_mode::scan, ec);
+        if (!ec) {
+            close_file_on_exec(file.file().native_handle());
+        }
         if (ec) {
             response = Response::detail(404, "Not Found");
             state_.policy.apply_cors(request, response);

@@ -3,6 +3,7 @@
 
 #include "server/listener.hpp"
 
+#include "server/close_on_exec.hpp"
 #include "server/http_session.hpp"
 #include "server/server_log.hpp"
 
@@ -117,6 +118,7 @@ std::uint16_t Listener::bind(const std::string& host, std::uint16_t port) {
 void Listener::bind_endpoint(const tcp::endpoint& endpoint) {
     tcp::acceptor acceptor(state_.io);
     acceptor.open(endpoint.protocol());
+    close_on_exec(acceptor.native_handle());
     acceptor.set_option(asio::socket_base::reuse_address(true));
     if (endpoint.address().is_v6()) {
         acceptor.set_option(asio::ip::v6_only(true)); // its IPv4 twin has an acceptor of its own
@@ -174,6 +176,9 @@ awaitable<void> Listener::accept_loop(tcp::acceptor& acceptor) {
             continue;
         }
         refusing = false;
+        // Asio opens accepted sockets inheritable; a program started while this one is open must not
+        // keep the client's connection (spawned programs get only 0-2 besides).
+        close_on_exec(socket.native_handle());
         // Answers are written whole; waiting to coalesce them only adds latency.
         socket.set_option(tcp::no_delay(true), ec);
         const std::uint64_t id = state_.next_id++;
