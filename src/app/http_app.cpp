@@ -13,7 +13,13 @@
 namespace gemsight::app {
 
 std::vector<std::string> ui_origins_for(const config::ServerConfig& config) {
-    return {fmt::format("http://localhost:{}", config.api_port), config.dev_url};
+    std::vector<std::string> origins{fmt::format("http://localhost:{}", config.api_port)};
+    // The development server's page is the UI only while Gemsight is told to load it; otherwise its
+    // origin (by default localhost:3000, the port of many a local development server) is a stranger.
+    if (config.dev_mode) {
+        origins.push_back(config.dev_url);
+    }
+    return origins;
 }
 
 server::ServerOptions server_options_for(const config::ServerConfig& config,

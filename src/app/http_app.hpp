@@ -12,7 +12,8 @@
 
 namespace gemsight::app {
 
-// The UI's own origins: the served front end on localhost and the development server.
+// The UI's own origins: the served front end on localhost and, in development mode only, the
+// development server (GEMSIGHT_DEV_URL).
 [[nodiscard]] std::vector<std::string> ui_origins_for(const config::ServerConfig& config);
 
 // Listen address, the UI origins for CORS, the accepted Host names and the three data mounts under
