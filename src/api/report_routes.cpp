@@ -57,6 +57,9 @@ nlohmann::ordered_json list_entry(const reports::ReportListEntry& entry) {
 }
 
 constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
+// Reading reports reads files (the list reads every one): no other site's page may ask for that.
+constexpr server::RouteOptions kCostlyRead{.execution = server::Execution::worker_pool,
+                                           .foreign_pages = server::ForeignPages::refused};
 
 } // namespace
 
@@ -71,7 +74,7 @@ server::Router make_report_routes(ReportRouteDeps deps) {
             }
             return ordered_json_response({{"reports", std::move(list)}});
         },
-        kWaits);
+        kCostlyRead);
     routes.get(
         "/reports/{name}",
         [deps](const server::Request& request) {
@@ -93,7 +96,7 @@ server::Router make_report_routes(ReportRouteDeps deps) {
             }
             return ordered_json_response(reports::to_json(*report));
         },
-        kWaits);
+        kCostlyRead);
     routes.post(
         "/reports/{name}/undo",
         [deps](const server::Request& request) {

@@ -39,6 +39,16 @@ void read_int_query(const server::Request& request, const char* name, int& out,
     out = value;
 }
 
+// A size beyond the bound costs memory and time on a pool thread for nothing a page can show.
+void check_at_most(const char* name, int value, int bound, server::ValidationProblems& problems) {
+    if (value > bound) {
+        const nlohmann::json input = value;
+        problems.add(nlohmann::json::array({"query", name}),
+                     "Input should be less than or equal to " + std::to_string(bound), "less_than_equal",
+                     &input, nlohmann::json{{"le", bound}});
+    }
+}
+
 } // namespace
 
 ScreenshotRequest parse_screenshot_request(const server::Request& request) {
@@ -72,6 +82,8 @@ ScreenshotQuery parse_screenshot_query(const server::Request& request) {
     ScreenshotQuery query;
     read_int_query(request, "width", query.width, problems);
     read_int_query(request, "height", query.height, problems);
+    check_at_most("width", query.width, kMaxPreviewSide, problems);
+    check_at_most("height", query.height, kMaxPreviewSide, problems);
     if (const auto format = request.query_value("format")) {
         if (const auto parsed = services::parse_image_format(*format)) {
             query.format = *parsed;

@@ -26,6 +26,10 @@ struct ScreenshotResponse {
     std::optional<std::string> file_name;
 };
 
+// The largest preview side: a 4096 x 4096 resize already holds 48 MB per request, and the preview is
+// shown in a page a screen wide. Larger widths or heights answer 422.
+inline constexpr int kMaxPreviewSide = 4096;
+
 struct ScreenshotQuery {
     int width = 1920;
     int height = 1080;
@@ -33,7 +37,8 @@ struct ScreenshotQuery {
     int quality = 75;
 };
 
-// Each throws server::RequestValidationError (422) listing every field that breaks its rule.
+// Each throws server::RequestValidationError (422) listing every field that breaks its rule (for the
+// query: a width or height above kMaxPreviewSide, too).
 [[nodiscard]] ScreenshotRequest parse_screenshot_request(const server::Request& request);
 [[nodiscard]] ScreenshotQuery parse_screenshot_query(const server::Request& request);
 

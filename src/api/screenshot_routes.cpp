@@ -45,7 +45,8 @@ server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
                        return server::Response::null_json();
                    }
                },
-               {.execution = server::Execution::worker_pool});
+               // A capture and its encoding cost every time: no other site's page may ask for one.
+               {.execution = server::Execution::worker_pool, .foreign_pages = server::ForeignPages::refused});
     routes.post(
         "/take_and_save_screenshot",
         [deps](const server::Request& request) {

@@ -202,6 +202,10 @@ awaitable<Response> HttpSession::dispatch(Request& request) {
     if (match.kind == RouteMatch::Kind::found) {
         request.params = std::move(match.params);
         const Route& route = *match.route;
+        if (route.options.foreign_pages == ForeignPages::refused &&
+            state_.policy.from_foreign_page(request)) {
+            co_return RequestPolicy::foreign_page_refusal();
+        }
         if (route.options.execution == Execution::worker_pool) {
             co_return co_await asio::co_spawn(
                 state_.pool->get_executor(),

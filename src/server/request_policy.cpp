@@ -121,6 +121,15 @@ bool RequestPolicy::is_same_origin(std::string_view origin, std::optional<std::s
     return own && normal && *normal == origin && *normal == *own;
 }
 
+bool RequestPolicy::from_foreign_page(const Request& request) const {
+    const auto origin = request.headers.get("Origin");
+    if (origin && !is_ui_origin(*origin) && !is_same_origin(*origin, request.headers.get("Host"))) {
+        return true;
+    }
+    const auto fetch_site = request.headers.get("Sec-Fetch-Site");
+    return fetch_site && to_lower(*fetch_site) == "cross-site";
+}
+
 std::optional<Response> RequestPolicy::refusal(const Request& request, bool websocket_upgrade) const {
     if (!host_allowed(request.headers.get("Host"))) {
         return forbidden("Invalid host header");
@@ -131,6 +140,10 @@ std::optional<Response> RequestPolicy::refusal(const Request& request, bool webs
         return forbidden("Cross-origin request refused");
     }
     return std::nullopt;
+}
+
+Response RequestPolicy::foreign_page_refusal() {
+    return forbidden("Cross-origin request refused");
 }
 
 std::optional<Response> RequestPolicy::preflight(const Request& request) const {

@@ -31,6 +31,12 @@ public:
     // WebSocket upgrade carrying an Origin that is neither a UI origin nor the request's own Host.
     // Requests without Origin are served.
     [[nodiscard]] std::optional<Response> refusal(const Request& request, bool websocket_upgrade) const;
+    // True when a browser says the request comes from another site's page: an Origin that is neither a
+    // UI origin nor the request's own Host (the rule state-changing requests follow), or
+    // "Sec-Fetch-Site: cross-site", which browsers send also where they leave Origin out (an <img>).
+    [[nodiscard]] bool from_foreign_page(const Request& request) const;
+    // The 403 answer for such a request.
+    [[nodiscard]] static Response foreign_page_refusal();
     // The answer to a CORS preflight (OPTIONS with Origin and Access-Control-Request-Method), or
     // nothing when the request is not one.
     [[nodiscard]] std::optional<Response> preflight(const Request& request) const;

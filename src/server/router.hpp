@@ -19,8 +19,13 @@ using Handler = std::function<Response(const Request&)>;
 // worker pool so the I/O thread keeps serving other requests and the log stream.
 enum class Execution { io_thread, worker_pool };
 
+// Whether a browser page of another site may call the route. State-changing methods are always refused
+// to such pages; a costly read (a capture, every report read from disk) opts in to the same rule.
+enum class ForeignPages { served, refused };
+
 struct RouteOptions {
     Execution execution = Execution::io_thread;
+    ForeignPages foreign_pages = ForeignPages::served;
 };
 
 struct Route {

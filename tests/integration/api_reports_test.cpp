@@ -139,6 +139,21 @@ TEST_F(ReportsApi, OnlyReportNamesReachTheReportsFolder) {
     EXPECT_EQ(reports(), nlohmann::json::array()) << "foreign files are not listed";
 }
 
+// Reading reports reads files from disk (the list, every one of them): as for a POST, no other site's
+// page may ask, while the UI and local programs are served.
+TEST_F(ReportsApi, ForeignPagesCannotMakeTheServerReadReports) {
+    for (const std::string target :
+         {"/api/reports", "/api/reports/scan_20261215_100000", "/api/reports/scan_20261215_100000.csv"}) {
+        for (const test_support::HeaderList& headers : std::vector<test_support::HeaderList>{
+                 {{"Origin", "http://evil.example"}}, {{"Sec-Fetch-Site", "cross-site"}}}) {
+            const auto reply = client_.get(target, headers);
+            EXPECT_EQ(reply.status, 403) << target << " " << headers[0].first;
+        }
+        EXPECT_NE(client_.get(target, {{"Origin", kUiOrigin}}).status, 403) << target;
+        EXPECT_NE(client_.get(target).status, 403) << target;
+    }
+}
+
 TEST_F(ReportsApi, ABadPreviewFlagStartsNothing) {
     for (const std::string body : {R"({"dry_run": "maybe"})", R"([true])", "{"}) {
         const auto reply = client_.post("/api/start_scanning", body);

@@ -132,8 +132,9 @@ protected:
         return HttpTestClient(server_->port())
             .post("/api/take_and_save_screenshot", body, {{"Content-Type", "application/json"}});
     }
-    test_support::HttpReply preview(const std::string& query = "") {
-        return HttpTestClient(server_->port()).get("/api/screenshot" + query);
+    test_support::HttpReply preview(const std::string& query = "",
+                                    const test_support::HeaderList& headers = {}) {
+        return HttpTestClient(server_->port()).get("/api/screenshot" + query, headers);
     }
 
     inline static std::atomic<int> counter_{0};
@@ -290,6 +291,59 @@ TEST_F(ScreenshotServer, PreviewIsADataUriOfTheRequestedSizeOrNull) {
     const auto behind = preview();
     EXPECT_EQ(behind.status, 200);
     EXPECT_EQ(behind.body, "null");
+}
+
+// ?width=12000&height=12000 from any page took 581 MB and 3.2 s on a pool thread; 40000 x 40000 would
+// take gigabytes. The sides are bounded, and no other site's page may ask for a capture at all.
+TEST_F(ScreenshotServer, PreviewSizeIsBoundedAndForeignPagesAreRefused) {
+    start({1920, 1080});
+    struct Case {
+        std::string query;
+        std::vector<std::string> fields; // the problems' fields, in order
+    };
+    const Case refused[] = {
+        {"?width=4097", {"width"}},
+        {"?height=4097", {"height"}},
+        {"?width=12000&height=12000", {"width", "height"}},
+        {"?width=40000&height=40000", {"width", "height"}},
+    };
+    for (const Case& c : refused) {
+        const auto reply = preview(c.query);
+        ASSERT_EQ(reply.status, 422) << c.query;
+        const auto detail = reply.json().at("detail");
+        ASSERT_EQ(detail.size(), c.fields.size()) << c.query;
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(detail[i]["loc"], nlohmann::json::array({"query", c.fields[i]})) << c.query;
+            EXPECT_EQ(detail[i]["type"], "less_than_equal") << c.query;
+            EXPECT_EQ(detail[i]["msg"], "Input should be less than or equal to 4096") << c.query;
+        }
+    }
+    {
+        const auto at_bound = preview("?width=4096&height=8&format=png");
+        ASSERT_EQ(at_bound.status, 200);
+        const auto [mime, image] = decode_data_uri(at_bound.json().get<std::string>());
+        EXPECT_EQ(image.cols, 4096);
+    }
+
+    const std::string own = "http://127.0.0.1:" + std::to_string(server_->port());
+    const struct {
+        const char* what;
+        test_support::HeaderList headers;
+        int status;
+    } origins[] = {
+        {"fetch from another site", {{"Origin", "http://evil.example"}}, 403},
+        {"sandboxed frame", {{"Origin", "null"}}, 403},
+        {"<img> from another site (no Origin)", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"the server's own page", {{"Origin", own}, {"Sec-Fetch-Site", "same-origin"}}, 200},
+        {"a local program", {}, 200},
+    };
+    for (const auto& c : origins) {
+        const auto reply = preview("?width=64&height=36", c.headers);
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        if (c.status == 403) {
+            EXPECT_EQ(reply.body, "Cross-origin request refused") << c.what;
+        }
+    }
 }
 
 TEST_F(ScreenshotServer, GuardsAnswer404WhenTheGameIsGone) {
