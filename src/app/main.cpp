@@ -12,6 +12,7 @@
 #include "logging/setup.hpp"
 #include "platform/console.hpp"
 #include "platform/frame_memory.hpp"
+#include "services/scanner_service.hpp"
 #include "services/system_service.hpp"
 #include "wiring/service_providers.hpp"
 
@@ -63,7 +64,14 @@ int run_gemsight(const ServerConfig& config) {
     server->add_startup_hook([&lifespan](gemsight::server::HttpServer& s) { lifespan.startup(s); });
     server->add_shutdown_hook([&lifespan](gemsight::server::HttpServer& /*s*/) { lifespan.shutdown(); });
 
-    const gemsight::app::SignalWatcher signals([&window](int /*signal*/) { window->close(); });
+    const std::shared_ptr<gemsight::services::ScannerService> scanner_service =
+        gemsight::wiring::get_scanner_service();
+    // From the signal on, no task starts: a request or hotkey in flight must not begin one behind the
+    // shutdown.
+    const gemsight::app::SignalWatcher signals([&window, scanner_service](int /*signal*/) {
+        scanner_service->refuse_new_tasks();
+        window->close();
+    });
 
     // The server thread: returns once the socket is bound and the start half has run.
     try {
@@ -85,12 +93,13 @@ int run_gemsight(const ServerConfig& config) {
         log.exception("UI 界面运行出错");
     }
 
-    // The shutdown runs whatever happened to the UI loop.
-    if (const auto scanner_service = gemsight::wiring::get_scanner_service(); scanner_service->is_running()) {
-        scanner_service->stop_scan();
-    }
+    // The shutdown runs whatever happened to the UI loop. Starts are refused before the stop; a request
+    // still being served may have started a task before that, so once the server has drained the
+    // service is closed again: no worker outlives this function.
+    scanner_service->close();
     server->request_exit();
     server->wait();
+    scanner_service->close();
     log.info("程序已退出。");
     return ui_failure ? EXIT_FAILURE_AT_RUN : 0;
 }

@@ -86,9 +86,32 @@ void ScannerService::join_worker() {
     worker_state_.reset();
 }
 
+bool ScannerService::start_allowed() const {
+    if (is_closing()) {
+        logging::logger().warning("程序正在退出，不再开始新任务。");
+        return false;
+    }
+    return true;
+}
+
+void ScannerService::refuse_new_tasks() {
+    closing_.store(true, std::memory_order_release);
+}
+
+void ScannerService::close() {
+    refuse_new_tasks();
+    const std::lock_guard lock(mutex_);
+    if (is_running()) {
+        stop_scan();
+    }
+}
+
 void ScannerService::start_scan(const ScannerFactory& scanner_factory) {
     const std::lock_guard lock(mutex_);
     const auto& log = logging::logger();
+    if (!start_allowed()) {
+        return;
+    }
     if (is_running()) {
         log.warning("扫描已在运行中。");
         return;
@@ -100,6 +123,10 @@ void ScannerService::start_scan(const ScannerFactory& scanner_factory) {
     std::shared_ptr<core::AutomationEngine> engine = scanner_factory();
     if (!engine) {
         throw std::invalid_argument("The scanner factory returned no engine");
+    }
+    // Building the engine takes a while (it measures the window); an exit may have begun meanwhile.
+    if (!start_allowed()) {
+        return;
     }
     current_engine_ = engine;
     if (auto* source = dynamic_cast<core::EventSource*>(engine.get()); source != nullptr && event_sink_) {

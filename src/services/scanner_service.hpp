@@ -9,6 +9,7 @@
 #include "services/audio_service.hpp"
 #include "services/system_service.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,14 @@ public:
     // Stops whatever runs, or else starts the factory's task, as one step.
     void toggle_scan(const ScannerFactory& scanner_factory);
 
+    // The process is exiting: from now on every start is refused (logged, nothing runs). Takes no
+    // lock, so a signal's thread can call it at once; a start already past its check still runs,
+    // which close() then stops.
+    void refuse_new_tasks() override;
+    // Refuses new tasks and stops a running one, waiting for its worker. May be called again.
+    void close() override;
+    [[nodiscard]] bool is_closing() const { return closing_.load(std::memory_order_acquire); }
+
     [[nodiscard]] bool is_running() const override;
     [[nodiscard]] std::shared_ptr<core::AutomationEngine> get_current_engine() const;
     // The live counts of the current grid scan, or else those saved at the last stop.
@@ -54,7 +63,11 @@ private:
 
     void join_worker();
 
+    // Under the lock; true when the start may go on.
+    bool start_allowed() const;
+
     mutable std::recursive_mutex mutex_;
+    std::atomic<bool> closing_{false};
     std::shared_ptr<AudioService> audio_service_;
     std::shared_ptr<core::EventSink> event_sink_;
     core::StopEvent stop_event_;

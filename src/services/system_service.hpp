@@ -13,6 +13,10 @@ public:
     virtual ~RunningTaskControl() = default;
     [[nodiscard]] virtual bool is_running() const = 0;
     virtual void stop_scan() = 0;
+    // From now on no task starts; returns at once.
+    virtual void refuse_new_tasks() = 0;
+    // No task starts any more, and a running one is stopped (waiting for its worker).
+    virtual void close() = 0;
 };
 
 class SystemService {
@@ -20,8 +24,9 @@ public:
     // `close_ui_window` must be safe to call from any thread (the exit request runs off the UI thread).
     SystemService(std::shared_ptr<RunningTaskControl> scanner_service, std::function<void()> close_ui_window);
 
-    // Stops a running task (waiting with no limit), then closes the UI window, whose loop returning on
-    // the main thread sets the rest of the shutdown going. Returns before the process ends.
+    // Refuses new tasks and stops a running one (waiting with no limit), then closes the UI window,
+    // whose loop returning on the main thread sets the rest of the shutdown going. Returns before the
+    // process ends.
     void exit_application();
 
 private:

@@ -187,6 +187,53 @@ TEST_F(ScannerServiceTest, NonGridTasksLeaveTheCountsEmpty) {
     EXPECT_TRUE(service_.get_weapon_essence_counts().empty());
 }
 
+TEST_F(ScannerServiceTest, ClosingStopsTheTaskAndEveryLaterStartIsRefused) {
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    service_.start_scan([&] { return engine; });
+    engine->wait_started();
+    service_.close();
+    EXPECT_FALSE(service_.is_running());
+    EXPECT_EQ(engine->runs(), 1);
+    EXPECT_EQ(audio_->disable_count(), 1);
+
+    // Neither a start nor a toggle builds anything or runs again; closing twice is harmless.
+    const auto never = []() -> std::shared_ptr<core::AutomationEngine> {
+        ADD_FAILURE() << "no engine is built while closing";
+        return nullptr;
+    };
+    service_.start_scan(never);
+    service_.toggle_scan(never);
+    service_.close();
+    EXPECT_EQ(log_.count("程序正在退出，不再开始新任务。"), 2);
+    EXPECT_EQ(events_->started().size(), 1U);
+    EXPECT_EQ(audio_->enable_count(), 1);
+}
+
+// A start whose engine is still being built when the exit begins (a request in flight) runs nothing:
+// the refusal is checked again once the engine is there.
+TEST_F(ScannerServiceTest, AStartHeldInItsFactoryWhenTheExitBeginsRunsNothing) {
+    std::promise<void> in_factory;
+    std::promise<void> release_factory;
+    auto engine = std::make_shared<OneStepEngine>();
+    auto start = std::async(std::launch::async, [&] {
+        service_.start_scan([&] {
+            in_factory.set_value();
+            release_factory.get_future().wait();
+            return engine;
+        });
+    });
+    in_factory.get_future().wait();
+    service_.refuse_new_tasks(); // the signal's thread: returns at once, whatever holds the service
+    release_factory.set_value();
+    start.get();
+    service_.close();
+    EXPECT_FALSE(service_.is_running());
+    EXPECT_TRUE(events_->started().empty());
+    EXPECT_EQ(audio_->enable_count(), 0);
+    EXPECT_EQ(log_.count("Starting scanner thread."), 0);
+    EXPECT_EQ(log_.count("程序正在退出，不再开始新任务。"), 1);
+}
+
 TEST(ScannerServiceLifetime, DestroyingTheServiceStopsItsWorker) {
     auto engine = std::make_shared<StepUntilStoppedEngine>();
     {
