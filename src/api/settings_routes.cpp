@@ -34,23 +34,28 @@ server::Response settings_response(const settings::UserSettingManager& manager) 
 
 server::Router make_settings_routes(SettingsRouteDeps deps) {
     server::Router routes;
-    routes.get("",
-               [deps](const server::Request&) { return settings_response(*deps.user_setting_manager()); });
-    routes.post("", [deps](const server::Request& request) {
-        const nlohmann::json body = server::parse_json_body(request);
-        const auto manager = deps.user_setting_manager();
-        std::optional<std::string> save_failure;
-        try {
-            save_failure = manager->update_from_dict(body);
-        } catch (const settings::SettingsValidationError& e) {
-            throw server::RequestValidationError(body_problems(e));
-        }
-        // The change holds for this session only; saying so beats an answer that looks like success.
-        if (save_failure) {
-            throw server::HttpError(500, "Failed to save user setting to file: " + *save_failure);
-        }
-        return settings_response(*manager);
-    });
+    // Reading takes the manager's lock, which a save holds while it flushes: off the I/O thread too.
+    routes.get("", [deps](const server::Request&) { return settings_response(*deps.user_setting_manager()); },
+               {.execution = server::Execution::worker_pool});
+    routes.post("",
+                [deps](const server::Request& request) {
+                    const nlohmann::json body = server::parse_json_body(request);
+                    const auto manager = deps.user_setting_manager();
+                    std::optional<std::string> save_failure;
+                    try {
+                        save_failure = manager->update_from_dict(body);
+                    } catch (const settings::SettingsValidationError& e) {
+                        throw server::RequestValidationError(body_problems(e));
+                    }
+                    // The change holds for this session only; saying so beats an answer that looks like
+                    // success.
+                    if (save_failure) {
+                        throw server::HttpError(500, "Failed to save user setting to file: " + *save_failure);
+                    }
+                    return settings_response(*manager);
+                },
+                // Saving flushes the file to disk: off the I/O thread, like every route that waits.
+                {.execution = server::Execution::worker_pool});
     return routes;
 }
 

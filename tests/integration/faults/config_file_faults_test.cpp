@@ -16,10 +16,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -224,6 +227,42 @@ TEST_F(ConfigFileFaults, FullFileSystemKeepsTheLastGoodFileAndTheNextSaveAfterRo
 
     fs::remove(dir_ / "filler");
     EXPECT_EQ(post_update().status, 200);
+    EXPECT_EQ(nlohmann::json::parse(read_bytes(file_)).at("treasure_action"), "unlock");
+}
+
+// Saving flushes config.json to disk, which can take long on a busy or slow disk: it must wait on the
+// worker pool, never on the I/O thread that serves every other request and the log stream.
+TEST_F(ConfigFileFaults, ASlowSaveDoesNotHoldUpOtherRequests) {
+    std::atomic<bool> hold{false};
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    manager_ = std::make_shared<settings::UserSettingManager>(file_, [&](std::string_view stage) {
+        if (stage == "partial" && hold.exchange(false)) {
+            entered.set_value();
+            released.wait();
+        }
+    });
+    manager_->load_user_setting();
+    server::Router api;
+    api.include("/config", api::make_settings_routes({.user_setting_manager = [this] { return manager_; }}));
+    api.get("/ping", [](const server::Request&) { return server::Response::text("pong"); });
+    server::Router routes;
+    routes.include("/api", api);
+    server_ = std::make_unique<server::HttpServer>(server::ServerOptions{}, std::move(routes));
+    server_->start();
+
+    hold = true;
+    auto save = std::async(std::launch::async, [this] { return post_update(); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto ping = std::async(std::launch::async, [this] {
+        return test_support::http_request(server_->port(), "GET", "/api/ping");
+    });
+    const bool answered_during_save = ping.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(answered_during_save) << "the save held the I/O thread";
+    EXPECT_EQ(ping.get().body, "pong");
+    EXPECT_EQ(save.get().status, 200);
     EXPECT_EQ(nlohmann::json::parse(read_bytes(file_)).at("treasure_action"), "unlock");
 }
 
