@@ -61,6 +61,8 @@ public:
     [[nodiscard]] virtual std::string get_window_text(WindowHandle window) = 0;
     // Whether the handle still names an existing window; never throws.
     [[nodiscard]] virtual bool is_window(WindowHandle window) = 0;
+    // The id of the process that owns the window, where the system tells; never throws.
+    [[nodiscard]] virtual std::optional<std::uint64_t> window_process_id(WindowHandle window) = 0;
 
     [[nodiscard]] virtual bool is_foreground(WindowHandle window) = 0;
     [[nodiscard]] virtual bool is_minimized(WindowHandle window) = 0;

@@ -19,17 +19,44 @@ WindowManager::WindowManager(std::shared_ptr<platform::Desktop> desktop,
 std::optional<WindowObject> WindowManager::get_window() {
     const std::lock_guard lock(mutex_);
     // A window that has closed since it was cached is forgotten, so a restarted game is found again.
-    if (cached_window_ && cached_window_->handle != 0 && !desktop_->is_window(cached_window_->handle)) {
-        logging::logger().debug("[WindowManager] Cached window {} is gone", to_string(*cached_window_));
+    if (cached_window_ && !cached_window_still_valid_locked()) {
         cached_window_.reset();
+        cached_process_id_.reset();
     }
     if (!cached_window_) {
         cached_window_ = get_support_window(*desktop_, supported_titles_);
         if (cached_window_) {
+            if (cached_window_->handle != 0) {
+                cached_process_id_ = desktop_->window_process_id(cached_window_->handle);
+            }
             logging::logger().debug("[WindowManager] Found window {}", to_string(*cached_window_));
         }
     }
     return cached_window_;
+}
+
+bool WindowManager::cached_window_still_valid_locked() {
+    const platform::WindowHandle handle = cached_window_->handle;
+    if (handle == 0) {
+        return true; // looked up by title on every use anyway
+    }
+    if (!desktop_->is_window(handle)) {
+        logging::logger().debug("[WindowManager] Cached window {} is gone", to_string(*cached_window_));
+        return false;
+    }
+    std::string title;
+    try {
+        title = desktop_->get_window_text(handle);
+    } catch (const platform::PlatformError&) {
+        return false; // closed just now
+    }
+    if (title != cached_window_->title ||
+        (cached_process_id_ && desktop_->window_process_id(handle) != cached_process_id_)) {
+        logging::logger().debug("[WindowManager] Cached handle {:#x} now names another window (\"{}\")",
+                                handle, title);
+        return false;
+    }
+    return true;
 }
 
 WindowObject WindowManager::require_window() {
@@ -114,6 +141,7 @@ core::DragResult WindowManager::progressive_drag(int start_x, int start_y, int e
 void WindowManager::clear() {
     const std::lock_guard lock(mutex_);
     cached_window_.reset();
+    cached_process_id_.reset();
 }
 
 } // namespace gemsight::window

@@ -45,12 +45,16 @@ public:
 
 private:
     std::optional<WindowObject> get_window();
+    // Whether the cached handle still names the window it was cached for: systems reuse ids, so an
+    // existing handle may by now belong to another window (its title, or its process, differs).
+    bool cached_window_still_valid_locked();
     WindowObject require_window();
 
     std::shared_ptr<platform::Desktop> desktop_;
     const std::vector<std::string> supported_titles_;
     std::mutex mutex_; // guards cached_window_ only
     std::optional<WindowObject> cached_window_;
+    std::optional<std::uint64_t> cached_process_id_; // of cached_window_, where the system tells
 };
 
 } // namespace gemsight::window

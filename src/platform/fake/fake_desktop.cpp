@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace gemsight::platform::fake {
 
@@ -108,8 +109,12 @@ WindowHandle FakeDesktop::window_at_locked(core::Point screen_point) const {
 
 WindowHandle FakeDesktop::add_window(FakeWindowSpec window_spec) {
     const std::lock_guard lock(mutex_);
-    const WindowHandle handle = next_handle_;
-    next_handle_ += 0x10;
+    WindowHandle handle = next_handle_;
+    if (reused_handle_ != 0 && !windows_.contains(reused_handle_)) {
+        handle = std::exchange(reused_handle_, 0);
+    } else {
+        next_handle_ += 0x10;
+    }
     const bool foreground = window_spec.foreground;
     windows_.emplace(handle, Window{std::move(window_spec)});
     if (foreground) {
@@ -132,6 +137,11 @@ void FakeDesktop::remove_window(WindowHandle window) {
     if (capture_ == window) {
         capture_ = 0;
     }
+}
+
+void FakeDesktop::reuse_handle_next(WindowHandle window) {
+    const std::lock_guard lock(mutex_);
+    reused_handle_ = window;
 }
 
 void FakeDesktop::set_title(WindowHandle window, std::string title) {
@@ -294,6 +304,12 @@ std::string FakeDesktop::get_window_text(WindowHandle window) {
 bool FakeDesktop::is_window(WindowHandle window) {
     const std::lock_guard lock(mutex_);
     return windows_.contains(window);
+}
+
+std::optional<std::uint64_t> FakeDesktop::window_process_id(WindowHandle window) {
+    const std::lock_guard lock(mutex_);
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? std::nullopt : it->second.window_spec.process_id;
 }
 
 bool FakeDesktop::is_foreground(WindowHandle window) {

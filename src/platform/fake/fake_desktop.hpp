@@ -51,7 +51,8 @@ struct FakeWindowSpec {
     bool visible = true;
     bool minimized = false;
     bool maximized = false;
-    bool foreground = false; // make it the foreground (and topmost) window when added
+    bool foreground = false;                 // make it the foreground (and topmost) window when added
+    std::optional<std::uint64_t> process_id; // the owning process, as the system would report it
     // Contents, first one present wins: the hosted app, a fixed image (top-left aligned), a colour.
     std::shared_ptr<FakeWindow> app;
     cv::Mat image;
@@ -77,6 +78,8 @@ public:
     // New windows go to the bottom of the stacking order unless `foreground` is set.
     WindowHandle add_window(FakeWindowSpec window_spec);
     void remove_window(WindowHandle window);
+    // The handle's next window: as systems reuse ids, the next window added gets `window` again.
+    void reuse_handle_next(WindowHandle window);
     void set_title(WindowHandle window, std::string title);
     void set_client_size(WindowHandle window, core::Size client_size);
     void move_client_to(WindowHandle window, core::Point client_origin);
@@ -120,6 +123,7 @@ public:
     [[nodiscard]] std::vector<WindowHandle> enum_windows() override;
     [[nodiscard]] std::string get_window_text(WindowHandle window) override;
     [[nodiscard]] bool is_window(WindowHandle window) override;
+    [[nodiscard]] std::optional<std::uint64_t> window_process_id(WindowHandle window) override;
     [[nodiscard]] bool is_foreground(WindowHandle window) override;
     [[nodiscard]] bool is_minimized(WindowHandle window) override;
     [[nodiscard]] bool is_maximized(WindowHandle window) override;
@@ -153,6 +157,7 @@ private:
     std::map<WindowHandle, Window> windows_;
     std::vector<WindowHandle> z_order_; // topmost first; also the enumeration order
     WindowHandle next_handle_ = 0x10010;
+    WindowHandle reused_handle_ = 0; // handed to the next window added, if free by then
     WindowHandle foreground_ = 0;
     WindowHandle capture_ = 0; // window that got the press while the button is held
     core::Point pointer_;

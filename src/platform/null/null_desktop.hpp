@@ -12,6 +12,9 @@ public:
     [[nodiscard]] std::vector<WindowHandle> enum_windows() override { return {}; }
     [[nodiscard]] std::string get_window_text(WindowHandle window) override;
     [[nodiscard]] bool is_window(WindowHandle) override { return false; }
+    [[nodiscard]] std::optional<std::uint64_t> window_process_id(WindowHandle) override {
+        return std::nullopt;
+    }
     [[nodiscard]] bool is_foreground(WindowHandle window) override;
     [[nodiscard]] bool is_minimized(WindowHandle window) override;
     [[nodiscard]] bool is_maximized(WindowHandle window) override;

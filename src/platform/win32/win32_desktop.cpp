@@ -237,6 +237,14 @@ void Win32Desktop::left_click(core::Point screen_point) {
                 "left click");
 }
 
+std::optional<std::uint64_t> Win32Desktop::window_process_id(WindowHandle window) {
+    DWORD process_id = 0;
+    if (GetWindowThreadProcessId(to_hwnd(window), &process_id) == 0 || process_id == 0) {
+        return std::nullopt;
+    }
+    return process_id;
+}
+
 std::optional<core::Point> Win32Desktop::pointer_position() {
     POINT point{};
     if (GetCursorPos(&point) == 0) {

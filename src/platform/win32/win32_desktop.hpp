@@ -18,6 +18,7 @@ public:
     [[nodiscard]] std::vector<WindowHandle> enum_windows() override;
     [[nodiscard]] std::string get_window_text(WindowHandle window) override;
     [[nodiscard]] bool is_window(WindowHandle window) override;
+    [[nodiscard]] std::optional<std::uint64_t> window_process_id(WindowHandle window) override;
     [[nodiscard]] bool is_foreground(WindowHandle window) override;
     [[nodiscard]] bool is_minimized(WindowHandle window) override;
     [[nodiscard]] bool is_maximized(WindowHandle window) override;

@@ -34,7 +34,8 @@ Atoms intern_atoms(_XDisplay* display) {
                      "_NET_WM_STATE_MAXIMIZED_HORZ",
                      "_NET_SUPPORTING_WM_CHECK",
                      "WM_STATE",
-                     "WM_CHANGE_STATE"};
+                     "WM_CHANGE_STATE",
+                     "_NET_WM_PID"};
     std::array<Atom, names.size()> atoms{};
     std::array<char*, names.size()> mutable_names{};
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -53,6 +54,7 @@ Atoms intern_atoms(_XDisplay* display) {
     result.net_supporting_wm_check = atoms[8];
     result.wm_state = atoms[9];
     result.wm_change_state = atoms[10];
+    result.net_wm_pid = atoms[11];
     return result;
 }
 

@@ -33,6 +33,7 @@ struct Atoms {
     XAtom net_supporting_wm_check = 0;
     XAtom wm_state = 0;
     XAtom wm_change_state = 0;
+    XAtom net_wm_pid = 0;
 };
 
 // Opens the named display (DISPLAY when empty); null when no X server answers.

@@ -167,6 +167,19 @@ bool X11Desktop::is_window(WindowHandle window) {
     return XGetWindowAttributes(display_.get(), window, &attributes) != 0 && !trap.error();
 }
 
+std::optional<std::uint64_t> X11Desktop::window_process_id(WindowHandle window) {
+    if (window == 0) {
+        return std::nullopt;
+    }
+    const std::lock_guard lock(mutex_);
+    ErrorTrap trap(display_.get());
+    const auto pid = read_long_list(display_.get(), window, atoms_.net_wm_pid, XA_CARDINAL);
+    if (trap.error() || !pid || pid->empty()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(pid->front());
+}
+
 int X11Desktop::map_state_locked(WindowHandle window, const char* request) {
     ErrorTrap trap(display_.get());
     XWindowAttributes attributes{};

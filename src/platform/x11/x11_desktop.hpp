@@ -35,6 +35,8 @@ public:
     [[nodiscard]] std::vector<WindowHandle> enum_windows() override;
     [[nodiscard]] std::string get_window_text(WindowHandle window) override;
     [[nodiscard]] bool is_window(WindowHandle window) override;
+    // _NET_WM_PID, which most programs set; nothing when the window lacks it or has gone.
+    [[nodiscard]] std::optional<std::uint64_t> window_process_id(WindowHandle window) override;
     [[nodiscard]] bool is_foreground(WindowHandle window) override;
     [[nodiscard]] bool is_minimized(WindowHandle window) override;
     [[nodiscard]] bool is_maximized(WindowHandle window) override;

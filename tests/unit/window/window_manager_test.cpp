@@ -116,6 +116,37 @@ TEST(WindowManager, CachesTheFoundWindowUntilClearedOrClosed) {
     EXPECT_NE(first, second);
 }
 
+// Systems reuse window ids: a cached handle that exists may by now name another program's window.
+TEST(WindowManager, ACachedHandleNowNamingAnotherWindowIsNotReused) {
+    auto desktop = std::make_shared<FakeDesktop>();
+    WindowManager manager(desktop, {"Norvane"});
+    const auto game = desktop->add_window({.title = "Norvane", .process_id = 100});
+    ASSERT_TRUE(manager.target_exists());
+
+    // The game closes and a browser window gets its id: nothing is clicked there.
+    desktop->remove_window(game);
+    desktop->reuse_handle_next(game);
+    ASSERT_EQ(desktop->add_window({.title = "Browser", .process_id = 200}), game);
+    EXPECT_FALSE(manager.target_exists());
+    EXPECT_THROW(manager.click(10, 10), core::WindowNotFoundError);
+    EXPECT_TRUE(desktop->input_log().empty());
+
+    // Same title, another process: the handle is looked up again, and the window found first (the
+    // restarted game, in front) is used instead of the handle's new owner.
+    WindowManager second_manager(desktop, {"Norvane"});
+    desktop->remove_window(game);
+    const auto restarted_game = desktop->add_window({.title = "Norvane", .process_id = 300});
+    desktop->reuse_handle_next(game);
+    ASSERT_EQ(desktop->add_window({.title = "Norvane", .process_id = 400}), game);
+    desktop->set_foreground(game); // now first in enumeration order
+    ASSERT_TRUE(second_manager.target_is_active());
+    desktop->remove_window(game);
+    desktop->reuse_handle_next(game);
+    ASSERT_EQ(desktop->add_window({.title = "Norvane", .process_id = 500}), game); // at the bottom
+    desktop->set_foreground(restarted_game);
+    EXPECT_TRUE(second_manager.target_is_active()) << "the cached handle's new owner was kept";
+}
+
 TEST(WindowManager, ForwardsCapturesClicksAndDragsAtClientCoordinates) {
     auto desktop = std::make_shared<FakeDesktop>();
     desktop->add_window(
