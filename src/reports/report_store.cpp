@@ -1,9 +1,11 @@
-// Report files: both forms written through a temporary file and renamed, so a reader never sees half
-// a report; names checked against the one pattern before any path is built from them.
+// Report files: both forms written through a flushed temporary file and renamed, so neither a reader
+// nor a crash ever leaves half a report; names checked against the one pattern before any path is
+// built from them.
 #include "reports/report_store.hpp"
 
 #include "core/local_time.hpp"
 #include "logging/logger.hpp"
+#include "settings/atomic_file.hpp"
 
 #include <fmt/format.h>
 
@@ -20,20 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written whole or not at all, and on disk before the name appears: temporary file, fsync, rename,
+// fsync of the folder.
 void write_file(const fs::path& path, const std::string& content) {
-    const fs::path temporary = fs::path(path).concat(".part");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw std::runtime_error(fmt::format("cannot open {} for writing", temporary.string()));
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            throw std::runtime_error(fmt::format("cannot write {}", temporary.string()));
-        }
-    }
-    fs::rename(temporary, path);
+    settings::atomic_write_file(path, content);
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
@@ -60,7 +52,13 @@ std::string report_name_for(std::chrono::system_clock::time_point moment) {
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-ReportStore::ReportStore(fs::path directory) : directory_(std::move(directory)) {}
+ReportStore::ReportStore(fs::path directory) : directory_(std::move(directory)) {
+    // What a crash in the middle of a save left: temporaries of this writer and the ".part" files of
+    // the earlier one. No save of this store has begun yet.
+    if (const std::size_t removed = settings::remove_stale_temporaries(directory_, {".part"}); removed > 0) {
+        logging::logger().info("已清理 {} 个未写完的报告临时文件。", removed);
+    }
+}
 
 std::string ReportStore::save(ScanReport report) {
     if (!is_report_name(report.name)) {

@@ -31,13 +31,14 @@ struct ReportListEntry {
 
 class ReportStore {
 public:
+    // Removes the temporary files that saves interrupted by a crash left in the folder.
     explicit ReportStore(std::filesystem::path directory);
 
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
     // Writes both files (creating the folder) under the report's name, or the first free "_N"
-    // variant of it; returns the name used. Throws std::filesystem::filesystem_error or
-    // std::runtime_error when the files cannot be written.
+    // variant of it, each atomically and flushed to disk; returns the name used. Throws
+    // std::filesystem::filesystem_error or std::system_error when the files cannot be written.
     std::string save(ScanReport report);
     // Newest first; files that are not readable reports are left out.
     [[nodiscard]] std::vector<ReportListEntry> list() const;

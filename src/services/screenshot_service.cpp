@@ -8,15 +8,19 @@
 #include "layout/logical_size.hpp"
 #include "layout/rounding.hpp"
 #include "logging/logger.hpp"
+#include "settings/atomic_file.hpp"
 
 #include <fmt/format.h>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace gemsight::services {
 
@@ -88,6 +92,28 @@ core::Region logical_region_on_capture(const core::Region& region, int capture_w
 ScreenshotService::ScreenshotService(std::shared_ptr<window::WindowManager> window_manager)
     : window_manager_(std::move(window_manager)) {}
 
+void ScreenshotService::save_atomically(const cv::Mat& image, const std::filesystem::path& path,
+                                        const std::string& ext) {
+    const std::filesystem::path directory = path.parent_path();
+    std::filesystem::create_directories(directory);
+    {
+        // The first save into a folder removes what saves interrupted by a crash left there; later
+        // ones (possibly running now on another thread) are this process's own.
+        const std::lock_guard lock(cleaned_mutex_);
+        if (cleaned_directories_.insert(directory).second) {
+            if (const std::size_t removed = settings::remove_stale_temporaries(directory); removed > 0) {
+                logging::logger().info("[ScreenshotService] Removed {} unfinished screenshot file(s).",
+                                       removed);
+            }
+        }
+    }
+    std::vector<std::uint8_t> encoded;
+    // As before, the encoder's output is written even when it reports failure (the spec ignores the flag).
+    (void)cv::imencode(ext, image, encoded);
+    settings::atomic_write_file(
+        path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+}
+
 std::optional<std::string> ScreenshotService::capture_as_data_uri(int width, int height, ImageFormat format,
                                                                   int quality) {
     if (!window_manager_->target_is_active()) {
@@ -142,7 +168,7 @@ ScreenshotService::capture_and_save(const std::filesystem::path& screenshot_dir,
         screenshot_file_name(title, width, height, fmt, std::chrono::system_clock::now());
     log.debug("[ScreenshotService] Saving screenshot as {}", file_name);
     const std::filesystem::path path = screenshot_dir / core::utf8_path(file_name);
-    (void)imaging::save_image(image, path, "." + std::string(to_string(fmt)));
+    save_atomically(image, path, "." + std::string(to_string(fmt)));
     return {core::utf8_text(path), file_name};
 }
 

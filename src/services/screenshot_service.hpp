@@ -5,11 +5,15 @@
 #include "layout/resolution_profile.hpp"
 #include "window/window_manager.hpp"
 
+#include <opencv2/core.hpp>
+
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,8 +69,9 @@ public:
     // Optionally brings the game to the front (show, restore, activate; 0.2 s pause after each that
     // changed something, on the desktop's clock), captures the client area, optionally blacks out the
     // UID and currency regions, and saves the picture under `screenshot_dir`. Returns (full path, file
-    // name). Throws std::runtime_error "Game window not found." when the window is gone and
-    // std::invalid_argument for a title that may not be part of a file name.
+    // name). The file is written atomically; the first save into a folder removes the temporaries that
+    // interrupted saves left there. Throws std::runtime_error "Game window not found." when the window is
+    // gone and std::invalid_argument for a title that may not be part of a file name.
     std::pair<std::string, std::string>
     capture_and_save(const std::filesystem::path& screenshot_dir,
                      const layout::ResolutionProfile& resolution_profile, bool should_focus = true,
@@ -74,7 +79,13 @@ public:
                      ScreenshotSaveFormat fmt = ScreenshotSaveFormat::PNG);
 
 private:
+    // Encodes and writes the picture atomically (temporary file, fsync, rename, fsync of the folder),
+    // so a crash never leaves half a picture under the final name.
+    void save_atomically(const cv::Mat& image, const std::filesystem::path& path, const std::string& ext);
+
     std::shared_ptr<window::WindowManager> window_manager_;
+    std::mutex cleaned_mutex_;
+    std::set<std::filesystem::path> cleaned_directories_; // folders whose stale temporaries are gone
 };
 
 } // namespace gemsight::services

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -214,6 +215,51 @@ TEST_F(ScreenshotServer, DebugJpegWithoutPostProcessingKeepsTheUid) {
     const cv::Mat saved = cv::imread((dir_ / name).string(), cv::IMREAD_COLOR);
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(all_black(saved(cv::Rect(0, 1040, 270, 40))));
+}
+
+// A saved picture replaces its name in one step (a file of the same name is never opened and cut
+// short: a second link to it keeps its old bytes), and the first save clears what saves interrupted
+// by a crash left in the folder.
+TEST_F(ScreenshotServer, SavesAreAtomicAndStaleTemporariesAreCleared) {
+    start({1920, 1080});
+    fs::create_directories(dir_);
+    const std::vector<std::string> stale{"Norvane_1920x1080_20250101-000000.png.tmp-4242-1",
+                                         "Debug_1920x1080_20250101-000000.jpg.tmp-99"};
+    for (const auto& name : stale) {
+        std::ofstream(dir_ / name) << "half a picture";
+    }
+    std::ofstream(dir_ / "mine.png") << "the player's own";
+    // The names the save may take (its timestamp is the second it runs in), each already there and
+    // linked from a second name.
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::pair<fs::path, fs::path>> links;
+    for (int offset = -1; offset <= 5; ++offset) {
+        const std::string name = services::screenshot_file_name(
+            "Norvane", 1920, 1080, services::ScreenshotSaveFormat::PNG, now + std::chrono::seconds(offset));
+        std::ofstream(dir_ / name) << "old";
+        fs::create_hard_link(dir_ / name, dir_ / ("link-" + std::to_string(offset + 1)));
+        links.emplace_back(dir_ / name, dir_ / ("link-" + std::to_string(offset + 1)));
+    }
+
+    const auto reply = save("{}");
+    ASSERT_EQ(reply.json()["success"], true) << reply.body;
+    const fs::path saved = dir_ / reply.json()["file_name"].get<std::string>();
+    EXPECT_FALSE(cv::imread(saved.string(), cv::IMREAD_COLOR).empty());
+    bool replaced_one = false;
+    for (const auto& [name, link] : links) {
+        std::ifstream in(link);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "old") << link << ": the picture was written into the existing file";
+        replaced_one = replaced_one || name == saved;
+    }
+    EXPECT_TRUE(replaced_one) << saved;
+    for (const auto& name : stale) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "mine.png"));
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(ScreenshotServer, FocusingBringsTheGameBackWithItsPauseOnTheDesktopClock) {

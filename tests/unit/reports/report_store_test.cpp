@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace gemsight::reports {
 namespace {
@@ -123,6 +126,34 @@ TEST_F(ReportStoreTest, RunsWithinOneSecondKeepEveryReportAndListNewestFirst) {
     EXPECT_FALSE(store_.load("scan_20261216_000000").has_value());
     EXPECT_FALSE(store_.load("notes").has_value());
     EXPECT_FALSE(store_.load("../" + dir_.filename().string() + "/scan_20261215_100000").has_value());
+}
+
+// A crash in the middle of a save leaves a temporary file behind (".part" from the earlier writer,
+// ".tmp-{pid}-{n}" from the atomic one); the store clears them when it starts, and nothing else.
+TEST_F(ReportStoreTest, StaleTemporariesAreRemovedAtStartAndSavesLeaveNone) {
+    store_.save(sample("scan_20261215_090000"));
+    const std::vector<std::string> stale{"scan_20261215_100000.json.part", "scan_20261215_100000.csv.part",
+                                         "scan_20261215_110000.json.tmp-4242-7",
+                                         "scan_20261215_110000.csv.tmp-4242"};
+    const std::vector<std::string> kept{"scan_20261215_090000.json", "scan_20261215_090000.csv", "notes.txt",
+                                        "scan.tmp-x", ".part"};
+    for (const auto& name : stale) {
+        std::ofstream(dir_ / name) << "{\"name\": \"scan_2026";
+    }
+    std::ofstream(dir_ / "notes.txt") << "mine";
+    std::ofstream(dir_ / "scan.tmp-x") << "mine";
+    std::ofstream(dir_ / ".part") << "mine";
+
+    const ReportStore restarted(dir_);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    ASSERT_EQ(restarted.list().size(), 1U);
 }
 
 TEST_F(ReportStoreTest, AnEmptyFolderListsNothing) {
