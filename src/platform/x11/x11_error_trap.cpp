@@ -8,6 +8,13 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <set>
+
+// Last: the extension hooks' header defines min and max as macros.
+#include <X11/Xlibint.h>
+#include <X11/Xproto.h>
+#undef min
+#undef max
 
 namespace gemsight::platform::x11 {
 
@@ -26,6 +33,7 @@ struct ErrorTrapRegistry {
         if (current != &ErrorTrapRegistry::handle) {
             previous_ = current;
         }
+        hook_connection_locked(trap->display_);
         // Traps nest (a query inside a command): the innermost one collects, and the one it hides
         // is armed again when it ends.
         ErrorTrap*& armed = traps_[trap->display_];
@@ -44,6 +52,45 @@ struct ErrorTrapRegistry {
         } else {
             traps_.erase(it);
         }
+    }
+
+    // The connection's own error hook: Xlib asks it first about every error met while waiting for a
+    // reply (XSync and every query), before any process-wide handler, so another library's handler
+    // (GTK's trap swaps one in and ignores connections it did not open) cannot swallow our errors.
+    // Registered once per connection and forgotten when the connection closes.
+    void hook_connection_locked(Display* display) {
+        if (hooked_.contains(display)) {
+            return;
+        }
+        XExtCodes* codes = XAddExtension(display);
+        if (codes == nullptr) {
+            return; // out of memory: the process-wide handler still serves
+        }
+        XESetError(display, codes->extension, &ErrorTrapRegistry::connection_error);
+        XESetCloseDisplay(display, codes->extension, &ErrorTrapRegistry::connection_closed);
+        hooked_.insert(display);
+    }
+
+    static int connection_error(Display* display, xError* error, XExtCodes* /*codes*/, int* return_code) {
+        ErrorTrapRegistry& self = instance();
+        const std::lock_guard lock(self.mutex_);
+        const auto it = self.traps_.find(display);
+        if (it == self.traps_.end()) {
+            return 0; // no trap armed: the process-wide handler decides, as for any connection
+        }
+        if (!it->second->error_) {
+            it->second->error_ =
+                XErrorRecord{error->errorCode, error->majorCode, error->minorCode, error->resourceID};
+        }
+        *return_code = 0;
+        return 1; // handled
+    }
+
+    static int connection_closed(Display* display, XExtCodes* /*codes*/) {
+        ErrorTrapRegistry& self = instance();
+        const std::lock_guard lock(self.mutex_);
+        self.hooked_.erase(display);
+        return 0;
     }
 
     static int handle(Display* display, XErrorEvent* event) {
@@ -80,6 +127,7 @@ struct ErrorTrapRegistry {
 
     std::mutex mutex_;
     std::map<Display*, ErrorTrap*> traps_;
+    std::set<Display*> hooked_; // connections whose own error hook is ours
 };
 
 ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display) {

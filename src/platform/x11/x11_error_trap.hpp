@@ -18,9 +18,12 @@ struct XErrorRecord {
     unsigned long resource_id = 0;
 };
 
-// Collects the errors of one connection for as long as it lives. Xlib has a single, process-wide error
-// handler; every trap (re)installs one that records errors of connections with an armed trap and hands
-// errors of every other connection (the web view's, the hotkey thread's) to the handler it replaced.
+// Collects the errors of one connection for as long as it lives. A trap registers a hook on its own
+// connection that Xlib asks first about every error met while waiting for a reply (XSync, queries), so
+// another library swapping the process-wide handler (GTK's traps do, and ignore connections they did
+// not open) cannot swallow them. Errors met elsewhere go to the process-wide handler: every trap
+// (re)installs one that records errors of connections with an armed trap and hands errors of every
+// other connection (the web view's, the hotkey thread's) to the handler it replaced.
 // Traps on one connection nest like scopes (the innermost collects); the caller serialises all use of
 // the connection.
 class ErrorTrap {

@@ -26,6 +26,12 @@ namespace gemsight::platform::x11 {
 bool request_geometry(_XDisplay* display, unsigned long drawable);
 // Installs Xlib's own error handler, which exits on any error.
 void restore_default_error_handler();
+// Installs a handler that swallows every error, as another library's error trap does (GTK's ignores
+// connections it did not open); returns how many errors it has swallowed since.
+void install_swallowing_error_handler();
+int swallowed_errors();
+// XMapWindow without waiting: a request without a reply, whose error comes later.
+void send_map_window(_XDisplay* display, unsigned long window);
 
 namespace {
 
@@ -308,6 +314,24 @@ TEST_P(X11DesktopTest, NestedErrorTrapsLeaveTheOuterOneArmed) {
     EXPECT_EQ(error->resource_id, 0x3fffff1U);
 }
 
+TEST_P(X11DesktopTest, AnotherLibrarysErrorTrapCannotSwallowOurErrors) {
+    TestClient connection(server_->display_name());
+    ErrorTrap trap(connection.display());
+    // Another library's trap opens while ours is armed (the UI thread's, during a scan's query).
+    install_swallowing_error_handler();
+    EXPECT_FALSE(request_geometry(connection.display(), 0x3fffff1)); // an error in a reply
+    ASSERT_TRUE(trap.error().has_value());
+    EXPECT_EQ(trap.error()->resource_id, 0x3fffff1U);
+    trap.clear();
+    send_map_window(connection.display(), 0x3fffff2); // an error met at the next round trip
+    const auto error = trap.sync();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->resource_id, 0x3fffff2U);
+    EXPECT_EQ(swallowed_errors(), 0);
+    // And through the desktop: a failed call still fails.
+    EXPECT_THROW((void)desktop_->get_client_rect(0x3fffff3), PlatformError);
+}
+
 TEST_P(X11DesktopTest, SurvivesOtherCodePuttingBackXlibsDefaultHandler) {
     // Code that swaps the process-wide handler for a moment may restore one older than ours; the
     // default one would end the process at the next error on our connection.
@@ -428,4 +452,24 @@ bool gemsight::platform::x11::request_geometry(_XDisplay* display, unsigned long
 
 void gemsight::platform::x11::restore_default_error_handler() {
     XSetErrorHandler(nullptr);
+}
+
+namespace {
+std::atomic<int> swallowed{0};
+} // namespace
+
+void gemsight::platform::x11::install_swallowing_error_handler() {
+    swallowed = 0;
+    XSetErrorHandler([](Display*, XErrorEvent*) {
+        ++swallowed;
+        return 0;
+    });
+}
+
+int gemsight::platform::x11::swallowed_errors() {
+    return swallowed.load();
+}
+
+void gemsight::platform::x11::send_map_window(_XDisplay* display, unsigned long window) {
+    XMapWindow(display, window);
 }
