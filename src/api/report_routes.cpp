@@ -114,11 +114,19 @@ server::Router make_report_routes(ReportRouteDeps deps) {
                 throw server::HttpError(400, "The report's run clicked nothing: there is nothing to undo");
             }
             const auto service = deps.scanner_service();
-            if (service->is_running()) {
+            // The check and the start are one step: the service calls the factory under its lock only
+            // when nothing runs, so a start from another request cannot come between them.
+            bool started = false;
+            service->start_scan([&] {
+                started = true;
+                return deps.undo_engine(plan);
+            });
+            if (!started) {
+                if (service->is_closing()) {
+                    throw server::HttpError(503, "Gemsight is exiting");
+                }
                 throw server::HttpError(409, "A task is already running");
             }
-            const auto engine = deps.undo_engine(std::move(plan));
-            service->start_scan([&engine] { return engine; });
             return server::Response::null_json();
         },
         kWaits);

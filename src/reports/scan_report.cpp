@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string_view>
 
 namespace gemsight::reports {
 
@@ -95,7 +97,32 @@ core::EssenceEvent record_from_json(const json& value) {
     return record;
 }
 
-std::string csv_field(const std::string& text) {
+// A plain number ("-3", "+2.5") is read as a number by spreadsheets, never as a formula.
+bool is_plain_number(std::string_view text) {
+    std::size_t i = (text.starts_with('-') || text.starts_with('+')) ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+            digits = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+std::string csv_field(const std::string& raw) {
+    // A cell that starts like a formula (=, +, -, @, or a tab or carriage return before one) would be
+    // run by the spreadsheet that opens the file; a leading apostrophe makes it text, as spreadsheets
+    // themselves write it. Plain numbers stay numbers.
+    std::string text = raw;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+        !is_plain_number(text)) {
+        text.insert(0, 1, '\'');
+    }
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;
     }
