@@ -99,12 +99,13 @@ ScreenshotQuery parse_screenshot_query(const server::Request& request) {
     return query;
 }
 
-nlohmann::json to_json(const ScreenshotResponse& response) {
+nlohmann::ordered_json to_json(const ScreenshotResponse& response) {
+    using Json = nlohmann::ordered_json;
     return {
         {"success", response.success},
         {"message", response.message},
-        {"file_path", response.file_path ? nlohmann::json(*response.file_path) : nlohmann::json(nullptr)},
-        {"file_name", response.file_name ? nlohmann::json(*response.file_name) : nlohmann::json(nullptr)},
+        {"file_path", response.file_path ? Json(*response.file_path) : Json(nullptr)},
+        {"file_name", response.file_name ? Json(*response.file_name) : Json(nullptr)},
     };
 }
 

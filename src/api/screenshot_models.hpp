@@ -42,6 +42,7 @@ struct ScreenshotQuery {
 [[nodiscard]] ScreenshotRequest parse_screenshot_request(const server::Request& request);
 [[nodiscard]] ScreenshotQuery parse_screenshot_query(const server::Request& request);
 
-[[nodiscard]] nlohmann::json to_json(const ScreenshotResponse& response);
+// The answer's keys in the model's order: success, message, file_path, file_name.
+[[nodiscard]] nlohmann::ordered_json to_json(const ScreenshotResponse& response);
 
 } // namespace gemsight::api

@@ -1,6 +1,7 @@
 // The screenshot endpoints: guards, request validation, the service call, error logging and answers.
 #include "api/screenshot_routes.hpp"
 
+#include "api/json_response.hpp"
 #include "api/screenshot_models.hpp"
 #include "logging/logger.hpp"
 
@@ -70,7 +71,7 @@ server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
                 answer = {
                     .success = false, .message = error, .file_path = std::nullopt, .file_name = std::nullopt};
             }
-            return server::Response::json(to_json(answer));
+            return ordered_json_response(to_json(answer));
         },
         {.execution = server::Execution::worker_pool});
     return routes;

@@ -41,12 +41,17 @@ server::Router make_settings_routes(SettingsRouteDeps deps) {
                 [deps](const server::Request& request) {
                     const nlohmann::json body = server::parse_json_body(request);
                     const auto manager = deps.user_setting_manager();
-                    std::optional<std::string> save_failure;
+                    // The body is validated first (422), then its version compared (400), as a
+                    // model is read before the endpoint runs: a wrong version beside an invalid
+                    // field answers 422.
+                    settings::UserSetting validated;
                     try {
-                        save_failure = manager->update_from_dict(body);
+                        validated = settings::UserSetting::from_json(body);
                     } catch (const settings::SettingsValidationError& e) {
                         throw server::RequestValidationError(body_problems(e));
                     }
+                    const std::optional<std::string> save_failure =
+                        manager->update_from_user_setting(validated);
                     // The change holds for this session only; saying so beats an answer that looks like
                     // success.
                     if (save_failure) {

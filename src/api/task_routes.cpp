@@ -96,7 +96,7 @@ server::Router make_task_routes(TaskRouteDeps deps) {
         "/recognize_once",
         [deps](const server::Request& request) {
             run_guards(deps, request);
-            const auto engine = deps.one_time_recognition_engine();
+            const auto engine = deps.one_time_recognition_engine(deps.resolution_profile());
             deps.scanner_service()->start_scan([&engine] { return engine; });
             return server::Response::null_json();
         },
@@ -106,7 +106,7 @@ server::Router make_task_routes(TaskRouteDeps deps) {
         [deps](const server::Request& request) {
             run_guards(deps, request);
             const bool dry_run = read_start_dry_run(request);
-            const auto engine = deps.scanner_engine();
+            const auto engine = deps.scanner_engine(deps.resolution_profile());
             if (dry_run) {
                 make_preview(*engine);
             }
@@ -120,9 +120,10 @@ server::Router make_task_routes(TaskRouteDeps deps) {
             run_guards(deps, request);
             const ToggleRequest toggle = read_toggle_request(request);
             // Both candidates are built, whatever runs next, so a toggle that only stops
-            // still needs a measurable game window.
-            const auto grid_engine = deps.scanner_engine();
-            const auto delivery_engine = deps.delivery_claimer_engine();
+            // still needs a measurable game window; they share the request's one layout.
+            const auto profile = deps.resolution_profile();
+            const auto grid_engine = deps.scanner_engine(profile);
+            const auto delivery_engine = deps.delivery_claimer_engine(profile);
             // "dry_run" concerns the essence scan only; the delivery claimer has nothing to preview.
             if (toggle.dry_run && toggle.task_type == TaskType::ESSENCE) {
                 make_preview(*grid_engine);

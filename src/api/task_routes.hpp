@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/interfaces.hpp"
+#include "layout/resolution_profile.hpp"
 #include "server/router.hpp"
 #include "services/scanner_service.hpp"
 #include "window/window_manager.hpp"
@@ -21,10 +22,14 @@ struct TaskRouteDeps {
     std::function<std::shared_ptr<services::ScannerService>()> scanner_service;
     std::function<std::shared_ptr<window::WindowManager>()> game_window_manager;
     std::function<std::shared_ptr<window::WindowManager>()> webview_window_manager;
-    // Fresh engines, each measuring the game window now.
-    std::function<std::shared_ptr<core::AutomationEngine>()> scanner_engine;
-    std::function<std::shared_ptr<core::AutomationEngine>()> one_time_recognition_engine;
-    std::function<std::shared_ptr<core::AutomationEngine>()> delivery_claimer_engine;
+    using Profile = std::shared_ptr<const layout::ResolutionProfile>;
+    // The layout for the game window's size now. A request builds it once and shares it with every
+    // engine it builds (a toggle builds two).
+    std::function<Profile()> resolution_profile;
+    // Fresh engines over that layout, each measuring the game window now for its scale.
+    std::function<std::shared_ptr<core::AutomationEngine>(const Profile&)> scanner_engine;
+    std::function<std::shared_ptr<core::AutomationEngine>(const Profile&)> one_time_recognition_engine;
+    std::function<std::shared_ptr<core::AutomationEngine>(const Profile&)> delivery_claimer_engine;
     // The UI's own origins (URLs or origins). A request whose Origin is one of them, or the
     // server's own origin, comes from the front end's page.
     std::vector<std::string> ui_origins;

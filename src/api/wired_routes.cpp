@@ -17,14 +17,16 @@ TaskRouteDeps wired_task_route_deps(std::vector<std::string> ui_origins) {
         .scanner_service = [] { return wiring::get_scanner_service(); },
         .game_window_manager = [] { return wiring::get_game_window_manager(); },
         .webview_window_manager = [] { return wiring::get_webview_window_manager(); },
-        .scanner_engine = []() -> std::shared_ptr<core::AutomationEngine> {
-            return wiring::get_scanner_engine_dep();
+        .resolution_profile = [] { return wiring::get_resolution_profile_dep(); },
+        .scanner_engine = [](const TaskRouteDeps::Profile& profile)
+            -> std::shared_ptr<core::AutomationEngine> { return wiring::get_scanner_engine_dep(profile); },
+        .one_time_recognition_engine =
+            [](const TaskRouteDeps::Profile& profile) -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_one_time_recognition_engine_dep(profile);
         },
-        .one_time_recognition_engine = []() -> std::shared_ptr<core::AutomationEngine> {
-            return wiring::get_one_time_recognition_engine_dep();
-        },
-        .delivery_claimer_engine = []() -> std::shared_ptr<core::AutomationEngine> {
-            return wiring::get_delivery_claimer_engine_dep();
+        .delivery_claimer_engine =
+            [](const TaskRouteDeps::Profile& profile) -> std::shared_ptr<core::AutomationEngine> {
+            return wiring::get_delivery_claimer_engine_dep(profile);
         },
         .ui_origins = std::move(ui_origins),
     };

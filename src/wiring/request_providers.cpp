@@ -46,8 +46,13 @@ std::shared_ptr<const layout::ResolutionProfile> get_resolution_profile() {
 }
 
 std::shared_ptr<scanner::ScannerEngine> get_scanner_engine_dep() {
+    return get_scanner_engine_dep(get_resolution_profile_dep());
+}
+
+std::shared_ptr<scanner::ScannerEngine>
+get_scanner_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile) {
     return build_scanner_engine(get_scanner_context_dep(), get_game_window_manager(),
-                                get_user_setting_manager_dep(), get_resolution_profile_dep());
+                                get_user_setting_manager_dep(), std::move(profile));
 }
 
 std::shared_ptr<scanner::ScannerEngine>
@@ -57,12 +62,22 @@ get_undo_engine_dep(std::shared_ptr<const scanner::RestorePlan> plan) {
 }
 
 std::shared_ptr<scanner::OneTimeRecognitionEngine> get_one_time_recognition_engine_dep() {
+    return get_one_time_recognition_engine_dep(get_resolution_profile_dep());
+}
+
+std::shared_ptr<scanner::OneTimeRecognitionEngine>
+get_one_time_recognition_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile) {
     return build_one_time_recognition_engine(get_scanner_context_dep(), get_game_window_manager(),
-                                             get_user_setting_manager_dep(), get_resolution_profile_dep());
+                                             get_user_setting_manager_dep(), std::move(profile));
 }
 
 std::shared_ptr<delivery::DeliveryClaimerEngine> get_delivery_claimer_engine_dep() {
-    return build_delivery_claimer_engine(get_game_window_manager(), get_resolution_profile_dep(),
+    return get_delivery_claimer_engine_dep(get_resolution_profile_dep());
+}
+
+std::shared_ptr<delivery::DeliveryClaimerEngine>
+get_delivery_claimer_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile) {
+    return build_delivery_claimer_engine(get_game_window_manager(), std::move(profile),
                                          get_delivery_scene_recognizer_dep(),
                                          get_delivery_job_reward_recognizer_dep(), get_audio_service());
 }

@@ -40,5 +40,12 @@ get_user_setting_manager_at(const std::filesystem::path& path);
 [[nodiscard]] std::shared_ptr<scanner::ScannerEngine>
 get_undo_engine_dep(std::shared_ptr<const scanner::RestorePlan> plan);
 [[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine> get_delivery_claimer_engine_dep();
+// The same over a layout the request has already built, so one request measures it once.
+[[nodiscard]] std::shared_ptr<scanner::ScannerEngine>
+get_scanner_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile);
+[[nodiscard]] std::shared_ptr<scanner::OneTimeRecognitionEngine>
+get_one_time_recognition_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile);
+[[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine>
+get_delivery_claimer_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile);
 
 } // namespace gemsight::wiring

@@ -83,6 +83,21 @@ TEST_F(SettingsApi, InvalidBodyAnswers422ListingEveryProblemInsideTheBody) {
     EXPECT_EQ(file_text(world_.settings_dir.path()), before);
 }
 
+// The body is validated before the version is compared: an invalid field beside a wrong version
+// answers 422 (the model is read before the endpoint runs), a valid body of another version 400.
+TEST_F(SettingsApi, ValidationComesBeforeTheVersionCheck) {
+    ASSERT_EQ(client_.post("/api/config", "{}").status, 200);
+    const std::string before = file_text(world_.settings_dir.path());
+    const auto invalid = client_.post("/api/config", R"({"version": 2, "treasure_action": "burn"})");
+    ASSERT_EQ(invalid.status, 422) << invalid.body;
+    EXPECT_EQ(invalid.json().at("detail").at(0).at("loc"), (nlohmann::json{"body", "treasure_action"}));
+    const auto bad_version = client_.post("/api/config", R"({"version": "two"})");
+    EXPECT_EQ(bad_version.status, 422) << bad_version.body;
+    const auto mismatch = client_.post("/api/config", R"({"version": 2, "treasure_action": "keep"})");
+    EXPECT_EQ(mismatch.status, 400) << mismatch.body;
+    EXPECT_EQ(file_text(world_.settings_dir.path()), before);
+}
+
 TEST_F(SettingsApi, MalformedOrNonObjectBodiesAnswer422) {
     for (const char* body : {"{not json", "", "[1, 2]", "\"text\""}) {
         const auto reply = client_.post("/api/config", body);

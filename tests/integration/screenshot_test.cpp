@@ -208,6 +208,12 @@ TEST_F(ScreenshotServer, DebugJpegWithoutPostProcessingKeepsTheUid) {
     start({1920, 1080});
     const auto reply = save(R"({"title": "Debug", "format": "jpg", "post_process": false})");
     ASSERT_EQ(reply.status, 200) << reply.body;
+    // The answer keeps the model's key order.
+    EXPECT_EQ(
+        reply.body.rfind(R"({"success":true,"message":"Screenshot saved successfully.","file_path":")", 0),
+        0U)
+        << reply.body;
+    EXPECT_NE(reply.body.find(R"(","file_name":"Debug_)"), std::string::npos) << reply.body;
     const auto answer = reply.json();
     ASSERT_EQ(answer["success"], true) << reply.body;
     const std::string name = answer["file_name"];

@@ -3,6 +3,7 @@
 #include "api/task_routes.hpp"
 
 #include "core/errors.hpp"
+#include "layout/resolution_profile_factory.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "server/http_error.hpp"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace gemsight::api {
 namespace {
@@ -64,13 +66,22 @@ protected:
         deps_.scanner_service = [this] { return service_; };
         deps_.game_window_manager = [this] { return game_; };
         deps_.webview_window_manager = [this] { return webview_; };
-        deps_.scanner_engine = [this] {
+        deps_.resolution_profile = [this] {
+            ++profiles_built_;
+            return layout::build_resolution_profile(1920, 1080);
+        };
+        deps_.scanner_engine = [this](const TaskRouteDeps::Profile& profile) {
             ++grid_built_;
+            profiles_used_.push_back(profile);
             return std::make_shared<CountingEngine>();
         };
-        deps_.one_time_recognition_engine = [] { return std::make_shared<CountingEngine>(); };
-        deps_.delivery_claimer_engine = [this]() -> std::shared_ptr<core::AutomationEngine> {
+        deps_.one_time_recognition_engine = [](const TaskRouteDeps::Profile&) {
+            return std::make_shared<CountingEngine>();
+        };
+        deps_.delivery_claimer_engine =
+            [this](const TaskRouteDeps::Profile& profile) -> std::shared_ptr<core::AutomationEngine> {
             ++delivery_built_;
+            profiles_used_.push_back(profile);
             if (delivery_fails_) {
                 throw std::runtime_error("window has no client area");
             }
@@ -102,6 +113,8 @@ protected:
     server::Router routes_;
     std::atomic<int> grid_built_{0};
     std::atomic<int> delivery_built_{0};
+    std::atomic<int> profiles_built_{0};
+    std::vector<TaskRouteDeps::Profile> profiles_used_;
     bool delivery_fails_ = false;
 };
 
@@ -113,6 +126,22 @@ TEST_F(TaskRoutesTest, ToggleBuildsBothEnginesAlsoWhenItOnlyStops) {
     EXPECT_FALSE(service_->is_running());
     EXPECT_EQ(grid_built_, 2);
     EXPECT_EQ(delivery_built_, 2);
+}
+
+// Within one request each provider runs once: the toggle's two candidates share the one layout the
+// request built for the window's size (measuring it once), not one layout each.
+TEST_F(TaskRoutesTest, ToggleBuildsTheResolutionProfileOncePerRequest) {
+    desktop_->add_window({.title = "Norvane", .foreground = true});
+    ASSERT_EQ(call("/toggle_scanning", R"({"task_type": "delivery_claim"})").body, "null");
+    EXPECT_EQ(profiles_built_, 1);
+    ASSERT_EQ(profiles_used_.size(), 2U);
+    EXPECT_NE(profiles_used_[0], nullptr);
+    EXPECT_EQ(profiles_used_[0], profiles_used_[1]);
+    ASSERT_EQ(call("/toggle_scanning", R"({"task_type": "essence"})").body, "null");
+    EXPECT_EQ(profiles_built_, 2);
+    ASSERT_EQ(call("/start_scanning").status, 200);
+    EXPECT_EQ(profiles_built_, 3);
+    service_->stop_scan();
 }
 
 TEST_F(TaskRoutesTest, FailingEngineConstructionAnswers500AndTheTaskGoesOn) {
