@@ -1,14 +1,22 @@
 // The delivery claimer's loop: look, refresh, look again, until the ticket shows or a check fails.
 #include "delivery/delivery_claimer_engine.hpp"
 
+#include "core/errors.hpp"
 #include "logging/logger.hpp"
+#include "scanner/screen_waiter.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace gemsight::delivery {
 namespace {
+
+// A list counts as drawn once it has stood still for two frames at 60 Hz; it is looked at this often.
+constexpr double STILL_SECONDS = 2.0 / 60.0;
+constexpr double POLL_SECONDS = 0.017;
 
 constexpr double SETTLE_WAIT_SECONDS = 0.5;
 constexpr core::Size SUPPORTED_RESOLUTION{1920, 1080};
@@ -42,7 +50,14 @@ void DeliveryClaimerEngine::execute(core::StopEvent& stop_event) {
     const auto& log = logging::logger();
     log.debug("Starting DeliveryClaimerEngine execution.");
     note_end_reason(core::TaskEndReason::completed);
-    run_claiming_loop(stop_event);
+    try {
+        run_claiming_loop(stop_event);
+    } catch (const core::ClickRefusedError& refused) {
+        log.error(refused.what());
+        note_end_reason(refused.reason() == core::ClickRefusal::pointer_moved
+                            ? core::TaskEndReason::stopped
+                            : core::TaskEndReason::window_lost);
+    }
     log.debug("DeliveryClaimerEngine execution finished.");
 }
 
@@ -68,7 +83,11 @@ void DeliveryClaimerEngine::run_claiming_loop(core::StopEvent& stop_event) {
             note_end_reason(core::TaskEndReason::window_lost);
             break;
         }
-        if (scan_for_reward() == core::DeliveryJobRewardLabel::WULING_DISPATCH_TICKET) {
+        const std::optional<core::DeliveryJobRewardLabel> reward = scan_for_reward(stop_event);
+        if (!reward) {
+            break;
+        }
+        if (*reward == core::DeliveryJobRewardLabel::WULING_DISPATCH_TICKET) {
             log.success("已找到武陵调度券！抢单成功。");
             if (audio_service_) {
                 audio_service_->play_enable();
@@ -85,10 +104,16 @@ void DeliveryClaimerEngine::run_claiming_loop(core::StopEvent& stop_event) {
             break;
         }
         const core::Point refresh = profile_->DELIVERY_JOB_REFRESH_BUTTON_POINT();
+        const cv::Mat list_before = image_source_->screenshot(profile_->DELIVERY_JOB_REWARD_ROI());
         window_actions_->click(refresh.x, refresh.y);
         ++refresh_count;
         event_sink().claim_refresh({.count = refresh_count, .best_score = last_reward_score_});
         window_actions_->wait(time_after_refresh_);
+        // A slow game may still show the list from before the refresh: judging that one would refresh
+        // again and throw away a list not yet seen.
+        if (!wait_for_refreshed_list(stop_event, list_before)) {
+            break;
+        }
     }
     log.info("抢单引擎已停止。");
 }
@@ -138,8 +163,64 @@ bool DeliveryClaimerEngine::check_scene() {
     return true;
 }
 
-core::DeliveryJobRewardLabel DeliveryClaimerEngine::scan_for_reward() {
-    const cv::Mat roi = image_source_->screenshot(profile_->DELIVERY_JOB_REWARD_ROI());
+cv::Mat DeliveryClaimerEngine::still_reward_slot(const core::StopEvent& stop_event,
+                                                 const cv::Mat& must_differ_from) {
+    const double limit = pace_.long_limit_seconds();
+    const auto started = window_actions_->now();
+    double slept = 0.0;
+    const auto elapsed = [&] {
+        return std::max(slept, std::chrono::duration<double>(window_actions_->now() - started).count());
+    };
+    cv::Mat still;
+    double still_since = 0.0;
+    while (!stop_event.is_set()) {
+        const double now = elapsed();
+        const cv::Mat slot = image_source_->screenshot(profile_->DELIVERY_JOB_REWARD_ROI());
+        if (still.empty() || !scanner::same_pixels(slot, still)) {
+            still = slot;
+            still_since = now;
+        }
+        const bool differs = must_differ_from.empty() || !scanner::same_pixels(slot, must_differ_from);
+        if (now - still_since >= STILL_SECONDS - 1e-9 && differs) {
+            return slot;
+        }
+        if (now > limit) {
+            return {};
+        }
+        window_actions_->wait(POLL_SECONDS);
+        slept += POLL_SECONDS;
+    }
+    return {};
+}
+
+bool DeliveryClaimerEngine::wait_for_refreshed_list(const core::StopEvent& stop_event,
+                                                    const cv::Mat& before) {
+    const auto started = window_actions_->now();
+    const cv::Mat refreshed = still_reward_slot(stop_event, before);
+    if (stop_event.is_set()) {
+        return false;
+    }
+    const double seconds =
+        std::chrono::duration<double>(window_actions_->now() - started).count() + time_after_refresh_;
+    if (refreshed.empty()) {
+        logging::logger().debug("The delivery list looked the same {:.3f} s after the refresh.", seconds);
+    } else {
+        pace_.record(seconds);
+    }
+    return true;
+}
+
+std::optional<core::DeliveryJobRewardLabel>
+DeliveryClaimerEngine::scan_for_reward(const core::StopEvent& stop_event) {
+    const cv::Mat roi = still_reward_slot(stop_event, {});
+    if (stop_event.is_set()) {
+        return std::nullopt;
+    }
+    if (roi.empty()) {
+        // Never still within the limit: nothing on it can be trusted, so it counts as no ticket.
+        last_reward_score_ = 0.0;
+        return core::DeliveryJobRewardLabel::UNKNOWN;
+    }
     const auto [label, score] =
         delivery_job_reward_recognizer_->recognize_roi_fallback(roi, core::DeliveryJobRewardLabel::UNKNOWN);
     last_reward_score_ = score;

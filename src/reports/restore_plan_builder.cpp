@@ -24,6 +24,16 @@ std::shared_ptr<const scanner::RestorePlan> build_restore_plan(const ScanReport&
             core::parse_label<core::RarityLabel>(record.rarity).value_or(core::RarityLabel::OTHER);
         target.locked = record.locked;
         target.deprecated = record.deprecated;
+        for (const core::EssenceClick& click : record.clicks) {
+            if (!click.clicked) {
+                continue;
+            }
+            if (click.button == "lock") {
+                target.lock_left = record.locked_after;
+            } else {
+                target.deprecate_left = record.deprecated_after;
+            }
+        }
         targets.push_back(std::move(target));
     }
     return std::make_shared<const scanner::RestorePlan>(report.name, targets);

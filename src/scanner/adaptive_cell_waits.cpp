@@ -1,4 +1,4 @@
-// The cell and button waits of a fast scan, built on the screen waiter.
+// The panel and card geometry of the waits, and the grid wait of a fast scan after a page drag.
 #include "scanner/adaptive_cell_waits.hpp"
 
 #include "scanner/recognition_pass.hpp"
@@ -41,16 +41,9 @@ AdaptiveCellWaits::AdaptiveCellWaits(const ScannerContext& ctx, core::ImageSourc
                                      core::WindowActions& window_actions,
                                      const layout::ResolutionProfile& profile,
                                      const core::StopEvent& stop_event)
-    : ctx_(ctx), image_source_(image_source), profile_(profile),
-      waiter_(image_source, window_actions, stop_event), client_(image_source.get_client_size()),
+    : image_source_(image_source), profile_(profile), waiter_(image_source, window_actions, stop_event),
+      client_(image_source.get_client_size()),
       panel_region_(clamp_to(essence_panel_region(ctx, profile), client_)) {
-    const core::Region first = profile.STATS_0_ROI();
-    core::Region stats = first;
-    for (const core::Region& row : {profile.STATS_1_ROI(), profile.STATS_2_ROI()}) {
-        stats = {{std::min(stats.x0(), row.x0()), std::min(stats.y0(), row.y0())},
-                 {std::max(stats.x1(), row.x1()), std::max(stats.y1(), row.y1())}};
-    }
-    stats_region_ = clamp_to(stats, client_);
     const int x_pitch = smallest_gap(profile.essence_icon_x_list());
     const int y_pitch = smallest_gap(profile.essence_icon_y_list());
     int pitch = std::min(x_pitch > 0 ? x_pitch : y_pitch, y_pitch > 0 ? y_pitch : x_pitch);
@@ -68,61 +61,6 @@ core::Region AdaptiveCellWaits::card_region(int x, int y) const {
 cv::Mat AdaptiveCellWaits::capture_panel() {
     ++statistics_.captures;
     return image_source_.screenshot(panel_region_);
-}
-
-ScreenWaitResult AdaptiveCellWaits::wait_for_cell(const cv::Mat& page_frame, int x, int y,
-                                                  const cv::Mat& panel_before, double cap_seconds) {
-    const core::Region card = card_region(x, y);
-    cv::Mat card_before;
-    const cv::Rect card_rect(card.x0(), card.y0(), card.width(), card.height());
-    if (!page_frame.empty() && (card_rect & cv::Rect(0, 0, page_frame.cols, page_frame.rows)) == card_rect) {
-        card_before = page_frame(card_rect);
-    }
-    // Both must change: the selection moving onto the card says the click was taken, a new panel
-    // says the game has drawn the essence. A card that was already selected, or an essence that
-    // looks exactly like the one before, never shows both and is read at the cap.
-    const std::vector<ScreenWatch> watches{
-        {card, [&card_before](const cv::Mat& capture) { return !same_pixels(capture, card_before); }},
-        {panel_region_,
-         [&panel_before](const cv::Mat& capture) { return !same_pixels(capture, panel_before); }},
-    };
-    return record(waiter_.wait_for(watches, cap_seconds, "cell click"));
-}
-
-cv::Mat AdaptiveCellWaits::capture_stats() {
-    ++statistics_.captures;
-    return image_source_.screenshot(stats_region_);
-}
-
-ScreenWaitResult AdaptiveCellWaits::wait_for_lock_button(core::LockStatusLabel expected,
-                                                         const cv::Mat& stats_before, double cap_seconds) {
-    const std::vector<ScreenWatch> watches{
-        {profile_.LOCK_BUTTON_ROI(),
-         [&](const cv::Mat& capture) {
-             return ctx_.lock_status_recognizer
-                        ->recognize_roi_fallback(capture, core::LockStatusLabel::MAYBE_LOCKED)
-                        .first == expected;
-         }},
-        {stats_region_,
-         [&stats_before](const cv::Mat& capture) { return same_pixels(capture, stats_before); }},
-    };
-    return record(waiter_.wait_for(watches, cap_seconds, "lock button"));
-}
-
-ScreenWaitResult AdaptiveCellWaits::wait_for_deprecate_button(core::AbandonStatusLabel expected,
-                                                              const cv::Mat& stats_before,
-                                                              double cap_seconds) {
-    const std::vector<ScreenWatch> watches{
-        {profile_.DEPRECATE_BUTTON_ROI(),
-         [&](const cv::Mat& capture) {
-             return ctx_.abandon_status_recognizer
-                        ->recognize_roi_fallback(capture, core::AbandonStatusLabel::MAYBE_ABANDONED)
-                        .first == expected;
-         }},
-        {stats_region_,
-         [&stats_before](const cv::Mat& capture) { return same_pixels(capture, stats_before); }},
-    };
-    return record(waiter_.wait_for(watches, cap_seconds, "deprecate button"));
 }
 
 ScreenWaitResult AdaptiveCellWaits::wait_for_grid_at_rest(double cap_seconds) {

@@ -63,7 +63,7 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
                      full_drag, start_row);
         }
         const CellOutcome page_end = scan_current_page(stop_event, user_setting, xs, ys, start_row);
-        if (page_end == CellOutcome::click_failed) {
+        if (page_end == CellOutcome::click_failed || page_end == CellOutcome::unanswered) {
             // Clicking on while input does not reach the game would be clicking blind.
             note_end_reason(core::TaskEndReason::click_unverified);
             log_totals_and_summary();

@@ -200,6 +200,12 @@ std::optional<UnreadableReading> find_unreadable(const EssenceData& data) {
     if (data.unreadable) {
         return data.unreadable;
     }
+    // Every essence carries at least one stat: a panel with none shows no essence at all (still
+    // drawing, covered, or another screen), never one to judge as trash.
+    if (std::none_of(data.stats.begin(), data.stats.end(),
+                     [](const auto& stat) { return stat.has_value(); })) {
+        return UnreadableReading{.part = UnreadableReading::Part::stat, .row = 0, .best_score = 0.0};
+    }
     return levels_not_fitting_stats(data);
 }
 

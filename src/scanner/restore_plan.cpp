@@ -62,14 +62,20 @@ RestoreDecision decide_restore(const RestoreTarget& target, const EssenceData& d
         return decision;
     }
     decision.same_essence = true;
-    const bool locked = data.lock_label == core::LockStatusLabel::LOCKED;
-    const bool deprecated = data.abandon_label == core::AbandonStatusLabel::ABANDONED;
-    if (locked != target.locked) {
-        decision.clicks.push_back(ActionType::CLICK_LOCK);
-    }
-    if (deprecated != target.deprecated) {
-        decision.clicks.push_back(ActionType::CLICK_ABANDON);
-    }
+    const auto decide = [&decision](ActionType type, bool now, const std::optional<bool>& left, bool before) {
+        if (!left) {
+            return; // not the run's click: whatever the button shows is not the run's doing
+        }
+        if (now != *left) {
+            decision.changed_since.push_back(type);
+        } else if (now != before) {
+            decision.clicks.push_back(type);
+        }
+    };
+    decide(ActionType::CLICK_LOCK, data.lock_label == core::LockStatusLabel::LOCKED, target.lock_left,
+           target.locked);
+    decide(ActionType::CLICK_ABANDON, data.abandon_label == core::AbandonStatusLabel::ABANDONED,
+           target.deprecate_left, target.deprecated);
     return decision;
 }
 

@@ -32,6 +32,11 @@ struct RestoreTarget {
     // The states to put back.
     bool locked = false;
     bool deprecated = false;
+    // For each button the run clicked, the state its click left; absent for a button it did not
+    // click. An undo clicks only these buttons, and only while they still show what the run left:
+    // a button changed since (by the player) is theirs.
+    std::optional<bool> lock_left;
+    std::optional<bool> deprecate_left;
 };
 
 class RestorePlan {
@@ -57,10 +62,13 @@ struct RestoreDecision {
     std::string mismatch;
     // Buttons to click, lock first; empty when the states already are the target's.
     std::vector<ActionType> clicks;
+    // Buttons the run clicked that show another state than it left: changed since, left alone.
+    std::vector<ActionType> changed_since;
 };
 
-// Compares the essence read now with the target and decides the clicks that restore its states.
-// An unreadable button state or any difference in stats, levels or rarity means no click.
+// Compares the essence read now with the target and decides the clicks that restore its states: only
+// buttons the run clicked, and only where they still show the state the run left. An unreadable
+// button state or any difference in stats, levels or rarity means no click.
 [[nodiscard]] RestoreDecision decide_restore(const RestoreTarget& target, const EssenceData& data);
 
 } // namespace gemsight::scanner

@@ -1,6 +1,7 @@
 // The grid scanner's run: settle the window, check the scene, walk the page, count and summarise.
 #include "scanner/scanner_engine.hpp"
 
+#include "core/errors.hpp"
 #include "layout/profile_description.hpp"
 #include "logging/logger.hpp"
 #include "logging/markup.hpp"
@@ -54,7 +55,17 @@ void ScannerEngine::execute(core::StopEvent& stop_event) {
     reached_targets_.clear();
     restored_count_ = 0;
     held_back_count_ = 0;
-    execute_grid_scan(stop_event);
+    try {
+        execute_grid_scan(stop_event);
+    } catch (const core::ClickRefusedError& refused) {
+        // Nothing was sent: the window changed or the player's hand is on the mouse, and a click now
+        // could land on another essence.
+        log.error(refused.what());
+        note_end_reason(refused.reason() == core::ClickRefusal::pointer_moved
+                            ? core::TaskEndReason::stopped
+                            : core::TaskEndReason::window_lost);
+        log_totals_and_summary();
+    }
     if (options_.restore_plan) {
         report_unreached_targets();
     }
@@ -91,14 +102,17 @@ AdaptiveWaitStatistics ScannerEngine::adaptive_wait_statistics() const {
 }
 
 void ScannerEngine::reset_counters() {
+    settle_waits_.reset();
     adaptive_waits_.reset();
+    pace_ = GamePace{};
+    last_card_inside_.reset();
+    unanswered_in_a_row_ = 0;
     {
         const std::lock_guard lock(counts_mutex_);
         weapon_essence_counts_.clear();
         total_essence_count_ = 0;
         skipped_essence_count_ = 0;
     }
-    last_panel_.reset();
     first_cell_of_run_ = true;
 }
 
@@ -154,10 +168,10 @@ void ScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
     if (end == CellOutcome::window_inactive) {
         note_end_reason(core::TaskEndReason::window_lost);
     }
-    if (end == CellOutcome::click_failed) {
+    if (end == CellOutcome::click_failed || end == CellOutcome::unanswered) {
         note_end_reason(core::TaskEndReason::click_unverified);
     }
-    if (end != CellOutcome::stopped && end != CellOutcome::click_failed) {
+    if (end != CellOutcome::stopped && end != CellOutcome::click_failed && end != CellOutcome::unanswered) {
         event_sink().page({.page = current_page_, .last = end != CellOutcome::window_inactive});
     }
     // Reaching the first empty slot means every essence was visited: the walk is complete.
@@ -230,10 +244,10 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
     const EssenceData& data = *read;
     if (unsure) {
-        log.warning("第 {} 行第 {} 列：点击后面板仍显示上一个基质，无法确认已选中，跳过这个基质。", row + 1,
-                    column + 1);
+        log.warning("第 {} 行第 {} 列：{:.1f} 秒内无法确认面板已显示这个基质，跳过这个基质。", row + 1,
+                    column + 1, pace_.long_limit_seconds());
         skip_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
-        return CellOutcome::scanned;
+        return stop_if_game_stopped_answering();
     }
     if (const auto unreadable = find_unreadable(data)) {
         const std::string what = unreadable->describe();
@@ -278,7 +292,6 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
         if (verification.stopped) {
             markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
             publish_essence(data, result, clicks, row, column);
-            last_panel_.reset();
             log.info("基质扫描被中断。");
             return CellOutcome::stopped;
         }
@@ -286,15 +299,23 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
             // Clicking on while input does not reach the game would be clicking blind.
             log_click_failure(data, action.type, row, column);
             publish_essence(data, result, clicks, row, column);
-            last_panel_.reset();
             return CellOutcome::click_failed;
         }
         apply_click(after, action.type, want_on);
         markup_log.success(fmt::format("<LIGHT-YELLOW><bold>{}</></>", action.log_message));
     }
     publish_essence(data, result, clicks, row, column);
-    last_panel_ = after;
     return CellOutcome::scanned;
+}
+
+ScannerEngine::CellOutcome ScannerEngine::stop_if_game_stopped_answering() {
+    if (!game_stopped_answering()) {
+        return CellOutcome::scanned;
+    }
+    logging::logger().error("游戏连续 {} 次在 {:.1f} 秒内没有响应对基质的点击，{}。",
+                            UNANSWERED_CELLS_BEFORE_STOP, pace_.long_limit_seconds(),
+                            options_.restore_plan ? "停止撤销" : "停止基质扫描");
+    return CellOutcome::unanswered;
 }
 
 void apply_click(EssenceData& state, ActionType type, bool on) {
@@ -383,7 +404,6 @@ void ScannerEngine::skip_cell(const EssenceData& data, const char* skip_reason, 
         const std::lock_guard lock(counts_mutex_);
         ++skipped_essence_count_;
     }
-    last_panel_.reset();
     core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
     event.quality = std::string(core::to_string(EssenceQuality::SKIP));
     event.skip_reason = skip_reason;
@@ -405,6 +425,11 @@ void ScannerEngine::log_totals_and_summary() const {
         total = total_essence_count_;
         skipped = skipped_essence_count_;
     }
+    const GamePace::Summary pace = pace_.summary();
+    logging::logger().debug("Game pace: {} answers, fastest {:.3f} s, median {:.3f} s, slowest {:.3f} s, "
+                            "limit {:.3f} s.",
+                            pace.answers, pace.fastest_seconds, pace.median_seconds, pace.slowest_seconds,
+                            pace.limit_seconds);
     logging::logger().info("共扫描了 {} 个基质。", total);
     log_weapon_summary(counts, total, *ctx_.static_game_data);
     if (skipped > 0) {

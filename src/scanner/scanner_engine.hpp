@@ -6,9 +6,11 @@
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/action_decision.hpp"
-#include "scanner/action_verifier.hpp"
 #include "scanner/adaptive_cell_waits.hpp"
+#include "scanner/click_verification.hpp"
 #include "scanner/essence_data.hpp"
+#include "scanner/game_pace.hpp"
+#include "scanner/panel_settle_waits.hpp"
 #include "scanner/restore_plan.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
@@ -62,10 +64,16 @@ public:
     // What the adaptive waits of the last run cost (all zero when fast scanning was off). Read it
     // after the run.
     [[nodiscard]] AdaptiveWaitStatistics adaptive_wait_statistics() const;
+    // How fast the game answered the last run's clicks. Read it after the run.
+    [[nodiscard]] GamePace::Summary game_pace() const { return pace_.summary(); }
 
 protected:
-    // The fixed pause after a click on a cell or a button; a fast scan's waits are capped by it.
+    // The fixed pause after a click on a cell or a button before the first look; a fast scan looks at
+    // once. Either way the wait goes on until the answer is on screen, within the learnt limit.
     static constexpr double CLICK_WAIT_SECONDS = 0.3;
+    // Cells in a row whose click got no provable answer within the limit before the scan stops: the
+    // game has stopped answering.
+    static constexpr int UNANSWERED_CELLS_BEFORE_STOP = 3;
     // The pause after bringing the window up; a fast scan's wait for the grid after a drag is capped by it.
     static constexpr double SETTLE_WAIT_SECONDS = 0.5;
 
@@ -75,6 +83,7 @@ protected:
         stopped,         // a stop was asked; nothing was clicked
         inventory_end,   // the cell holds no card: the essences ended before it
         click_failed,    // a button click could not be confirmed: the scan must stop
+        unanswered,      // the game stopped answering cell clicks within the limit: the scan must stop
     };
 
     virtual void execute_grid_scan(core::StopEvent& stop_event);
@@ -90,34 +99,30 @@ protected:
     CellOutcome scan_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                           const cv::Mat& page_frame, int row, int column, int x, int y);
 
-    // What a cell click showed once the game answered.
-    struct CellRead {
-        EssenceData data;
-        // The wait itself saw the card take the selection and the panel change to a new essence, so
-        // the panel is the clicked cell's own. False after a fixed or capped wait.
-        bool selection_seen = false;
-    };
-    // Clicks the icon and waits for the game: the fixed pause, or with `fast_scan` until the panel
-    // shows the clicked essence. Returns the essence read, or nothing when a stop ended the wait.
-    std::optional<CellRead> click_cell_and_read(core::StopEvent& stop_event,
-                                                const settings::UserSetting& user_setting,
-                                                const cv::Mat& page_frame, int x, int y);
-    // After a cell click whose panel may not be the cell's own essence: looks again, checks the
-    // card, clicks once more if the click was lost.
-    enum class Selection { confirmed, unsure, stopped };
-    Selection confirm_selection(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
-                                EssenceData& look, const cv::Mat& page_frame, int x, int y);
-    // The whole cell step before any judgement: click, wait, read, and make sure the panel is this
-    // cell's essence (unless it is the first cell of the run). `unsure` is set when it could not be.
+    // Clicks the icon and waits until the screen provably shows the clicked essence, settled.
+    CellAnswer click_cell_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                                   int x, int y);
+    // Before the run's first cell: selects another card of the page, so that the first cell's
+    // selection shows on screen even when it held the selection already. False on a stop.
+    bool move_selection_off(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                            const cv::Mat& page_frame, int x, int y);
+    // The whole cell step before any judgement: click, wait, read the settled panel. `unsure` is set
+    // when no answer could be proven within the limit (the reading is then for the report only).
     std::optional<EssenceData> select_and_read(core::StopEvent& stop_event,
                                                const settings::UserSetting& user_setting,
                                                const cv::Mat& page_frame, int x, int y, bool& unsure);
-    // Clicks the lock or the deprecate button and confirms the state became `want_on`: the first
-    // look comes after the fixed wait or, with `fast_scan`, as soon as the watched button shows the
-    // new state; a late game gets more time and a lost click one more click (see ActionVerifier).
+    // True once several cells in a row got no answer.
+    [[nodiscard]] bool game_stopped_answering() const;
+    // The pause before the first look after a click.
+    [[nodiscard]] static double first_pause_seconds(const settings::UserSetting& user_setting);
+    // Clicks the lock or the deprecate button once and watches it until it shows `want_on` on the
+    // same essence, within the learnt limit; never clicks it a second time.
     ClickVerification click_button_verified(core::StopEvent& stop_event,
                                             const settings::UserSetting& user_setting, ActionType type,
                                             bool want_on);
+    // After a cell without an answer: `unanswered` (with its ERROR line) once the game has stopped
+    // answering, else `scanned`.
+    CellOutcome stop_if_game_stopped_answering();
     // The ERROR line of a button click that could not be confirmed.
     void log_click_failure(const EssenceData& data, ActionType type, int row, int column) const;
 
@@ -159,9 +164,17 @@ protected:
 private:
     // The run's adaptive waits, made on first use in a run with `fast_scan`.
     AdaptiveCellWaits& adaptive_waits(const core::StopEvent& stop_event);
+    // The run's waits for clicks' answers, made on first use.
+    PanelSettleWaits& settle_waits(const core::StopEvent& stop_event);
 
     std::optional<AdaptiveCellWaits> adaptive_waits_; // made on first use in a run with fast_scan
-    std::set<GridPosition> reached_targets_;          // an undo's plan positions met so far
+    GamePace pace_;                                   // the game's answers in this run
+    std::optional<PanelSettleWaits> settle_waits_;
+    // The inside of the card of the essence judged last: a next panel with the same stats is its own
+    // only when its card looks exactly alike.
+    std::optional<cv::Mat> last_card_inside_;
+    int unanswered_in_a_row_ = 0;
+    std::set<GridPosition> reached_targets_; // an undo's plan positions met so far
     int restored_count_ = 0;
     int held_back_count_ = 0;
 
@@ -170,9 +183,6 @@ private:
     int total_essence_count_ = 0;
     int skipped_essence_count_ = 0;
 
-    // The panel as the last judged essence left it; absent at the start of a run and after a cell
-    // that was not judged, when the next cell's panel cannot be told apart from it by comparison.
-    std::optional<EssenceData> last_panel_;
     bool first_cell_of_run_ = true;
 };
 

@@ -1,14 +1,14 @@
-// The grid scanner's clicks and the waits after them: a cell click until the panel shows the cell's
-// essence (confirmed when it may still show the one before), a button click until its new state is
-// confirmed. With `fast_scan` the first wait watches the screen, otherwise it is the fixed pause.
+// The grid scanner's clicks and the waits after them. A cell click is judged only once the screen
+// provably shows the clicked essence, settled; a button click is made once and watched until the
+// button shows its new state on the same essence. Both wait as long as the game's learnt pace allows,
+// with or without fast waits: fast waits only drop the fixed pause before the first look.
 #include "scanner/scanner_engine.hpp"
 
 #include "logging/logger.hpp"
 #include "scanner/captured_region_source.hpp"
+#include "scanner/card_marks.hpp"
 #include "scanner/recognition_pass.hpp"
-#include "scanner/selection_check.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace gemsight::scanner {
@@ -20,30 +20,46 @@ AdaptiveCellWaits& ScannerEngine::adaptive_waits(const core::StopEvent& stop_eve
     return *adaptive_waits_;
 }
 
-std::optional<ScannerEngine::CellRead>
-ScannerEngine::click_cell_and_read(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
-                                   const cv::Mat& page_frame, int x, int y) {
-    if (!user_setting.fast_scan) {
-        window_actions_->click(x, y);
-        window_actions_->wait(CLICK_WAIT_SECONDS);
-        return CellRead{.data = recognize_essence(*image_source_, ctx_, *profile_)};
+PanelSettleWaits& ScannerEngine::settle_waits(const core::StopEvent& stop_event) {
+    if (!settle_waits_) {
+        settle_waits_.emplace(ctx_, *image_source_, *window_actions_, *profile_, stop_event,
+                              adaptive_waits(stop_event), pace_);
     }
-    AdaptiveCellWaits& waits = adaptive_waits(stop_event);
-    const cv::Mat panel_before = waits.capture_panel();
+    return *settle_waits_;
+}
+
+double ScannerEngine::first_pause_seconds(const settings::UserSetting& user_setting) {
+    return user_setting.fast_scan ? 0.0 : CLICK_WAIT_SECONDS;
+}
+
+CellAnswer ScannerEngine::click_cell_and_wait(core::StopEvent& stop_event,
+                                              const settings::UserSetting& user_setting, int x, int y) {
+    PanelSettleWaits& waits = settle_waits(stop_event);
+    CellBefore before{.card = waits.capture(waits.card_region(x, y)),
+                      .panel = waits.capture(waits.panel_region()),
+                      .previous_card_inside = last_card_inside_};
     window_actions_->click(x, y);
-    ScreenWaitResult answer = waits.wait_for_cell(page_frame, x, y, panel_before, CLICK_WAIT_SECONDS);
-    switch (answer.outcome) {
-    case ScreenWaitOutcome::stopped:
-        return std::nullopt;
-    case ScreenWaitOutcome::settled: {
-        // Read the very pixels that settled, not a new capture.
-        CapturedRegionSource settled(*image_source_, waits.panel_region(), std::move(answer.captures.at(1)));
-        return CellRead{.data = recognize_essence(settled, ctx_, *profile_), .selection_seen = true};
+    return waits.wait_for_cell(x, y, before, first_pause_seconds(user_setting),
+                               [this, x, y] { window_actions_->click(x, y); });
+}
+
+bool ScannerEngine::move_selection_off(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                                       const cv::Mat& page_frame, int x, int y) {
+    // The card clicked first may already hold the selection, and then nothing on screen would prove
+    // the click: another card is selected first, so the first cell changes like every other.
+    for (const int other_y : profile_->essence_icon_y_list()) {
+        for (const int other_x : profile_->essence_icon_x_list()) {
+            if ((other_x == x && other_y == y) || is_empty_slot(page_frame, other_x, other_y)) {
+                continue;
+            }
+            const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, other_x, other_y);
+            if (answer.outcome == AnswerOutcome::settled) {
+                last_card_inside_ = card_inside(answer.card).clone();
+            }
+            return answer.outcome != AnswerOutcome::stopped;
+        }
     }
-    case ScreenWaitOutcome::capped:
-        break;
-    }
-    return CellRead{.data = recognize_essence(*image_source_, ctx_, *profile_)};
+    return true; // a page of one card: nothing else to select
 }
 
 std::optional<EssenceData> ScannerEngine::select_and_read(core::StopEvent& stop_event,
@@ -51,56 +67,41 @@ std::optional<EssenceData> ScannerEngine::select_and_read(core::StopEvent& stop_
                                                           const cv::Mat& page_frame, int x, int y,
                                                           bool& unsure) {
     unsure = false;
-    std::optional<CellRead> read = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
-    if (!read) {
+    if (std::exchange(first_cell_of_run_, false) &&
+        !move_selection_off(stop_event, user_setting, page_frame, x, y)) {
         return std::nullopt;
     }
-    EssenceData data = std::move(read->data);
-    const bool first_cell = std::exchange(first_cell_of_run_, false);
-    if (!read->selection_seen && !first_cell && !find_unreadable(data) &&
-        (!last_panel_ || same_panel(data, *last_panel_))) {
-        // The panel may still show the essence before: a lost or late click must not get that
-        // essence judged a second time.
-        switch (confirm_selection(stop_event, user_setting, data, page_frame, x, y)) {
-        case Selection::stopped:
-            return std::nullopt;
-        case Selection::unsure:
-            unsure = true;
-            break;
-        case Selection::confirmed:
-            break;
-        }
+    const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, x, y);
+    switch (answer.outcome) {
+    case AnswerOutcome::stopped:
+        return std::nullopt;
+    case AnswerOutcome::unanswered:
+        // Nothing proves which essence the panel shows: it is read for the report only.
+        unsure = true;
+        ++unanswered_in_a_row_;
+        last_card_inside_.reset();
+        return recognize_essence(*image_source_, ctx_, *profile_);
+    case AnswerOutcome::settled:
+        break;
+    }
+    unanswered_in_a_row_ = 0;
+    last_card_inside_ = card_inside(answer.card).clone();
+    PanelSettleWaits& waits = settle_waits(stop_event);
+    // Read the very pixels that settled, not a new capture.
+    CapturedRegionSource settled(*image_source_, waits.panel_region(), answer.panel);
+    EssenceData data = recognize_essence(settled, ctx_, *profile_);
+    // A button state read with less than a confident match is no state at all.
+    if (!waits.confident_button(answer.panel, ActionType::CLICK_LOCK)) {
+        data.lock_label = core::LockStatusLabel::MAYBE_LOCKED;
+    }
+    if (!waits.confident_button(answer.panel, ActionType::CLICK_ABANDON)) {
+        data.abandon_label = core::AbandonStatusLabel::MAYBE_ABANDONED;
     }
     return data;
 }
 
-ScannerEngine::Selection ScannerEngine::confirm_selection(core::StopEvent& stop_event,
-                                                          const settings::UserSetting& user_setting,
-                                                          EssenceData& look, const cv::Mat& page_frame, int x,
-                                                          int y) {
-    const EssenceData first_look = look;
-    // The game may be late: one more wait, one more look.
-    window_actions_->wait(CLICK_WAIT_SECONDS);
-    look = recognize_essence(*image_source_, ctx_, *profile_);
-    if (find_unreadable(look) || !same_panel(look, first_look)) {
-        return Selection::confirmed;
-    }
-    // The panel stands still. A card that took the selection mark was clicked: the essence before
-    // was simply alike.
-    if (card_looks_changed(*image_source_, page_frame, x, y)) {
-        return Selection::confirmed;
-    }
-    // The click was lost: once more, with the same wait as the first.
-    std::optional<CellRead> again = click_cell_and_read(stop_event, user_setting, page_frame, x, y);
-    if (!again) {
-        return Selection::stopped;
-    }
-    look = std::move(again->data);
-    if (again->selection_seen || find_unreadable(look) || !same_panel(look, first_look) ||
-        card_looks_changed(*image_source_, page_frame, x, y)) {
-        return Selection::confirmed;
-    }
-    return Selection::unsure;
+bool ScannerEngine::game_stopped_answering() const {
+    return unanswered_in_a_row_ >= UNANSWERED_CELLS_BEFORE_STOP;
 }
 
 void ScannerEngine::settle_grid_after_drag(core::StopEvent& stop_event,
@@ -114,34 +115,29 @@ void ScannerEngine::settle_grid_after_drag(core::StopEvent& stop_event,
 ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_event,
                                                        const settings::UserSetting& user_setting,
                                                        ActionType type, bool want_on) {
-    ClickWait after_click;
-    if (user_setting.fast_scan) {
-        // Watching the button until it shows the wanted state replaces the fixed pause; the checking
-        // stays the verifier's, as after the fixed pause.
-        after_click = [&waits = adaptive_waits(stop_event)](ActionType clicked, bool on,
-                                                            const std::function<void()>& click) {
-            // The stat rows before the click tell this essence's answer from a late answer to an
-            // earlier click that moved the panel on.
-            const cv::Mat stats_before = waits.capture_stats();
-            click();
-            const ScreenWaitResult answer =
-                clicked == ActionType::CLICK_LOCK
-                    ? waits.wait_for_lock_button(on ? core::LockStatusLabel::LOCKED
-                                                    : core::LockStatusLabel::NOT_LOCKED,
-                                                 stats_before, CLICK_WAIT_SECONDS)
-                    : waits.wait_for_deprecate_button(on ? core::AbandonStatusLabel::ABANDONED
-                                                         : core::AbandonStatusLabel::NOT_ABANDONED,
-                                                      stats_before, CLICK_WAIT_SECONDS);
-            // Settled or capped, the verifier then reads the button at once and counts only a
-            // confident match: the watch goes by the label alone, which a banner over the button
-            // can fake for a frame or two.
-            return answer.outcome == ScreenWaitOutcome::stopped ? ClickWaitAnswer::stopped
-                                                                : ClickWaitAnswer::unknown;
-        };
+    PanelSettleWaits& waits = settle_waits(stop_event);
+    const cv::Mat panel_before = waits.capture(waits.panel_region());
+    const core::Point button =
+        type == ActionType::CLICK_LOCK ? profile_->LOCK_BUTTON_POS() : profile_->DEPRECATE_BUTTON_POS();
+    window_actions_->click(button.x, button.y);
+    // One click only: while it may still land, a second one would undo it.
+    const ButtonAnswer answer =
+        waits.wait_for_button(type, want_on, panel_before, first_pause_seconds(user_setting));
+    ClickVerification record{.type = type, .want_on = want_on, .clicks = 1};
+    switch (answer.outcome) {
+    case AnswerOutcome::stopped:
+        record.stopped = true;
+        break;
+    case AnswerOutcome::unanswered:
+        record.outcome = VerificationOutcome::failed;
+        break;
+    case AnswerOutcome::settled:
+        record.outcome = answer.seconds <= CLICK_WAIT_SECONDS + PanelSettleWaits::STILL_SECONDS
+                             ? VerificationOutcome::verified
+                             : VerificationOutcome::verified_late;
+        break;
     }
-    ActionVerifier verifier(ctx_, *image_source_, *window_actions_, *profile_, CLICK_WAIT_SECONDS,
-                            std::move(after_click));
-    return verifier.click_and_verify(type, want_on);
+    return record;
 }
 
 void ScannerEngine::log_click_failure(const EssenceData& data, ActionType type, int row, int column) const {

@@ -50,7 +50,7 @@ ScannerEngine::CellOutcome ScannerEngine::restore_cell(core::StopEvent& stop_eve
     const EssenceData& data = *read;
     if (unsure) {
         hold_back_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
-        return CellOutcome::scanned;
+        return stop_if_game_stopped_answering();
     }
     if (const auto unreadable = find_unreadable(data)) {
         hold_back_cell(data, "unreadable", unreadable->describe() + "无法识别", row, column);
@@ -90,15 +90,16 @@ ScannerEngine::CellOutcome ScannerEngine::restore_cell(core::StopEvent& stop_eve
     switch (outcome) {
     case CellOutcome::scanned:
         ++restored_count_;
-        last_panel_ = after;
         event.reason = decision.clicks.empty() ? "已是扫描前的状态，无需点击。" : "已恢复为扫描前的状态。";
+        if (!decision.changed_since.empty()) {
+            // Buttons the player changed after the scan are theirs to keep.
+            event.reason += "扫描后被改动过的按钮保持不变。";
+        }
         break;
     case CellOutcome::click_failed:
-        last_panel_.reset();
         event.reason = "按钮点击未能确认，撤销已停止。";
         break;
     default:
-        last_panel_.reset();
         event.reason = "撤销被中断。";
         break;
     }
@@ -117,7 +118,6 @@ ScannerEngine::CellOutcome ScannerEngine::restore_cell(core::StopEvent& stop_eve
 void ScannerEngine::hold_back_cell(const EssenceData& data, const char* skip_reason,
                                    const std::string& reason, int row, int column) {
     ++held_back_count_;
-    last_panel_.reset();
     logging::logger().warning("第 {} 页第 {} 行第 {} 列：{}，跳过。", current_page_, row + 1, column + 1,
                               reason);
     core::EssenceEvent event = essence_event_of(data, current_page_, row, column);

@@ -32,5 +32,25 @@ TEST(RestorePlanBuilder, TakesTheClickedEssencesWithTheirBeforeStates) {
     EXPECT_EQ(plan->max_page(), 1);
 }
 
+TEST(RestorePlanBuilder, RecordsWhichButtonsTheRunClickedAndWhatItLeftThem) {
+    ScanReport report{.name = "scan_20261215_100000", .task_type = "essence"};
+    core::EssenceEvent unlocked = record(1, {{.button = "lock", .clicked = true}});
+    unlocked.locked_after = false;
+    unlocked.deprecated_after = false;
+    core::EssenceEvent deprecated = record(2, {{.button = "deprecate", .clicked = true}});
+    deprecated.locked_after = true;
+    deprecated.deprecated_after = true;
+    report.records = {unlocked, deprecated};
+    const auto plan = build_restore_plan(report);
+    const scanner::RestoreTarget* first = plan->find({.page = 1, .row = 1, .column = 1});
+    const scanner::RestoreTarget* second = plan->find({.page = 1, .row = 1, .column = 2});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->lock_left, std::optional<bool>(false));
+    EXPECT_EQ(first->deprecate_left, std::nullopt);
+    EXPECT_EQ(second->lock_left, std::nullopt);
+    EXPECT_EQ(second->deprecate_left, std::optional<bool>(true));
+}
+
 } // namespace
 } // namespace gemsight::reports

@@ -14,6 +14,9 @@ TEST(DecideRestore, ClicksOnlyForTheSameEssenceAndOnlyTheButtonsThatDiffer) {
     target.rarity = core::RarityLabel::FIVE;
     target.locked = true;
     target.deprecated = false;
+    // The run unlocked it and deprecated it.
+    target.lock_left = false;
+    target.deprecate_left = true;
 
     const auto now = [](core::LockStatusLabel lock, core::AbandonStatusLabel abandon) {
         EssenceData data;
@@ -50,6 +53,45 @@ TEST(DecideRestore, ClicksOnlyForTheSameEssenceAndOnlyTheButtonsThatDiffer) {
         EXPECT_FALSE(decision.same_essence) << c.what;
         EXPECT_TRUE(decision.clicks.empty()) << c.what;
         EXPECT_FALSE(decision.mismatch.empty()) << c.what;
+    }
+}
+
+// Only the buttons the run clicked are put back, and only while they show what the run left: a
+// button the player changed after the scan is theirs.
+TEST(DecideRestore, TouchesOnlyTheRunsOwnClicksWhereTheyStillShowWhatTheRunLeft) {
+    RestoreTarget target;
+    target.stats = {std::string("a"), std::nullopt, std::nullopt};
+    target.levels = {2, std::nullopt, std::nullopt};
+    target.rarity = core::RarityLabel::FIVE;
+    target.locked = false;     // before the run
+    target.deprecated = false; // before the run
+    target.lock_left = true;   // the run locked it; it never clicked deprecate
+    using L = core::LockStatusLabel;
+    using A = core::AbandonStatusLabel;
+    struct Case {
+        const char* what;
+        L lock;
+        A abandon;
+        std::vector<ActionType> clicks;
+        std::vector<ActionType> changed_since;
+    };
+    const std::vector<Case> cases{
+        {"as the run left it", L::LOCKED, A::NOT_ABANDONED, {ActionType::CLICK_LOCK}, {}},
+        {"the player deprecated it since", L::LOCKED, A::ABANDONED, {ActionType::CLICK_LOCK}, {}},
+        {"the player unlocked it since", L::NOT_LOCKED, A::NOT_ABANDONED, {}, {ActionType::CLICK_LOCK}},
+        {"the player unlocked and deprecated it", L::NOT_LOCKED, A::ABANDONED, {}, {ActionType::CLICK_LOCK}},
+    };
+    for (const Case& c : cases) {
+        EssenceData data;
+        data.stats = target.stats;
+        data.levels = target.levels;
+        data.rarity = target.rarity;
+        data.lock_label = c.lock;
+        data.abandon_label = c.abandon;
+        const RestoreDecision decision = decide_restore(target, data);
+        EXPECT_TRUE(decision.same_essence) << c.what;
+        EXPECT_EQ(decision.clicks, c.clicks) << c.what;
+        EXPECT_EQ(decision.changed_since, c.changed_since) << c.what;
     }
 }
 
