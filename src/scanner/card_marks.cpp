@@ -17,6 +17,13 @@ const cv::Rect RARITY_STRIP{12, 134, 121, 6};
 // The ring the selection frame covers, with a margin for anti-aliasing.
 constexpr int SELECTION_RING = 7;
 
+// The outer ring of a card where the selection frame is drawn: this deep from the edge, down to above
+// the rarity strip.
+constexpr int RING_DEPTH = 5;
+constexpr int RING_BOTTOM = 125;
+// The mean colours of two unselected cards' ring strips differ by less than this per channel.
+constexpr double ALIKE_RING_MAX_MEAN_DIFFERENCE = 12.0;
+
 // A corner this flat holds no mark; one this busy clearly holds one.
 constexpr double PLAIN_MAX_STDDEV = 6.0;
 constexpr double MARKED_MIN_STDDEV = 18.0;
@@ -57,7 +64,54 @@ std::optional<bool> mark_at(const cv::Mat& card, const cv::Rect& part) {
     return std::nullopt;
 }
 
+std::optional<std::vector<cv::Mat>> ring_of(const cv::Mat& card) {
+    const auto top = in_card(card, {0, 0, CARD_SIDE, RING_DEPTH});
+    const auto left = in_card(card, {0, RING_DEPTH, RING_DEPTH, RING_BOTTOM - RING_DEPTH});
+    const auto right =
+        in_card(card, {CARD_SIDE - RING_DEPTH, RING_DEPTH, RING_DEPTH, RING_BOTTOM - RING_DEPTH});
+    if (!top || !left || !right || card.channels() < 3) {
+        return std::nullopt;
+    }
+    return std::vector<cv::Mat>{card(*top), card(*left), card(*right)};
+}
+
+bool rings_alike(const std::vector<cv::Mat>& a, const std::vector<cv::Mat>& b) {
+    // Mean colours, strip by strip: cards sit at fractional pitches, so their borders fall a pixel
+    // apart from one capture square to the next, while a selection frame changes a strip's colour.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const cv::Scalar mean_a = cv::mean(a[i]);
+        const cv::Scalar mean_b = cv::mean(b[i]);
+        for (int channel = 0; channel < 3; ++channel) {
+            if (std::abs(mean_a[channel] - mean_b[channel]) > ALIKE_RING_MAX_MEAN_DIFFERENCE) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+CardSelection selection_of(const cv::Mat& card, const std::vector<cv::Mat>& other_cards) {
+    const auto ring = ring_of(card);
+    std::vector<std::vector<cv::Mat>> others;
+    for (const cv::Mat& other : other_cards) {
+        if (auto other_ring = ring_of(other)) {
+            others.push_back(std::move(*other_ring));
+        }
+    }
+    if (!ring || others.size() < 2) {
+        return CardSelection::unknown;
+    }
+    const bool like_first = rings_alike(*ring, others[0]);
+    const bool like_second = rings_alike(*ring, others[1]);
+    if (rings_alike(others[0], others[1])) {
+        // Two plain cards: alike, this one is plain too; different, it wears the frame.
+        return like_first ? CardSelection::not_selected : CardSelection::selected;
+    }
+    // One of the other two is selected, so this one is not, if it looks like the plain one.
+    return like_first || like_second ? CardSelection::not_selected : CardSelection::unknown;
+}
 
 CardMarks read_card_marks(const cv::Mat& card) {
     CardMarks marks;

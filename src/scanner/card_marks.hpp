@@ -8,6 +8,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace gemsight::scanner {
 
@@ -34,5 +35,11 @@ struct CardMarks {
 // The card without its outer ring, where the selection frame is drawn: two cards whose insides are
 // equal show look-alike essences, whichever of them is selected.
 [[nodiscard]] cv::Mat card_inside(const cv::Mat& card);
+
+// Whether a card carries the selection frame, told by comparing its outer ring (top and sides, clear
+// of the rarity strip and the corner marks) with the rings of other cards on the same page: at most one
+// card is selected, so two other cards alike set the plain look.
+enum class CardSelection { selected, not_selected, unknown };
+[[nodiscard]] CardSelection selection_of(const cv::Mat& card, const std::vector<cv::Mat>& other_cards);
 
 } // namespace gemsight::scanner

@@ -15,6 +15,9 @@
 namespace gemsight::scanner {
 namespace {
 
+// Around the rarity mark and the buttons, left out of the stat band, in logical pixels.
+constexpr int HIDDEN_MARGIN = 10;
+
 // Screens the wait has looked at, with the moment the current unbroken run of identical ones began.
 class StillRun {
 public:
@@ -97,8 +100,10 @@ cv::Mat PanelSettleWaits::identity_part(const cv::Mat& panel) const {
     cv::Mat part = panel(band).clone();
     for (const core::Region& hidden :
          {profile_.RARITY_ROI(), profile_.LOCK_BUTTON_ROI(), profile_.DEPRECATE_BUTTON_ROI()}) {
-        const cv::Rect wanted(hidden.x0() - whole.x0(), hidden.y0() - whole.y0() - band.y, hidden.width(),
-                              hidden.height());
+        // With a margin: a button's drawn face is larger than the part read of it.
+        const cv::Rect wanted(hidden.x0() - whole.x0() - HIDDEN_MARGIN,
+                              hidden.y0() - whole.y0() - band.y - HIDDEN_MARGIN,
+                              hidden.width() + 2 * HIDDEN_MARGIN, hidden.height() + 2 * HIDDEN_MARGIN);
         const cv::Rect inside = wanted & cv::Rect(0, 0, part.cols, part.rows);
         if (!inside.empty()) {
             part(inside).setTo(cv::Scalar::all(0));
@@ -163,10 +168,6 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
         clock.sleep(std::min(first_pause_seconds, limit));
     }
     for (;;) {
-        if (stop_event_.is_set()) {
-            answer.outcome = AnswerOutcome::stopped;
-            break;
-        }
         const double now = clock.elapsed();
         if (now > limit) {
             answer.outcome = AnswerOutcome::unanswered;
@@ -180,16 +181,27 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
         if (settled && !card_changed) {
             reference = identity_part(panel);
         }
-        if (settled && card_changed && panel_agrees_with_card(panel, card)) {
+        const bool selection_shown = card_changed || before.already_selected;
+        if (settled && selection_shown && panel_agrees_with_card(panel, card)) {
             const bool stats_moved = !same_pixels(identity_part(panel), reference);
-            const bool look_alike =
-                before.previous_card_inside && same_pixels(card_inside(card), *before.previous_card_inside);
-            if (stats_moved || look_alike) {
+            // Cards alike (same picture, rarity and marks) can still hold different stats, and a
+            // half-drawn panel shows the new card's look over the old stats: unchanged stats count
+            // as this essence's only after standing still far longer than any half-drawn frame.
+            const bool look_alike = before.previous_card_inside &&
+                                    same_pixels(card_inside(card), *before.previous_card_inside) &&
+                                    still_for >= LOOK_ALIKE_STILL_SECONDS - 1e-9;
+            const bool selected_all_along = before.already_selected && !card_changed;
+            if (stats_moved || look_alike || selected_all_along) {
                 answer.outcome = AnswerOutcome::settled;
                 answer.panel = panel;
                 answer.card = card;
                 break;
             }
+        }
+        // A stop ends the wait, but an answer already on screen is still taken: the cell is finished.
+        if (stop_event_.is_set()) {
+            answer.outcome = AnswerOutcome::stopped;
+            break;
         }
         if (!answer.reclicked && reclick && now >= limit / 2 && !card_changed &&
             same_pixels(panel, before.panel)) {

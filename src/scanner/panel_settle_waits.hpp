@@ -47,6 +47,9 @@ struct CellBefore {
     // The inside of the card of the essence judged just before (same page), if any: a panel whose
     // stats did not change is this cell's own only when its card looks exactly alike.
     std::optional<cv::Mat> previous_card_inside;
+    // The card already wore the selection frame before the click: the click changes nothing on
+    // screen, and a settled panel that agrees with the card is its essence.
+    bool already_selected = false;
 };
 
 class PanelSettleWaits {
@@ -55,6 +58,9 @@ public:
     // drawn half-way through a change is never taken for the finished one.
     static constexpr double STILL_SECONDS = 2.0 / 60.0;
     static constexpr double POLL_SECONDS = 0.017;
+    // How long a panel whose stats equal the previous essence's must stand still before it counts
+    // as a look-alike essence's own: ten frames, well beyond a half-drawn frame.
+    static constexpr double LOOK_ALIKE_STILL_SECONDS = 10.0 / 60.0;
 
     // Everything is borrowed for the length of one run; `geometry` gives the panel and card regions.
     PanelSettleWaits(const ScannerContext& ctx, core::ImageSource& image_source,

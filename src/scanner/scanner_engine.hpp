@@ -7,6 +7,7 @@
 #include "layout/resolution_profile.hpp"
 #include "scanner/action_decision.hpp"
 #include "scanner/adaptive_cell_waits.hpp"
+#include "scanner/card_marks.hpp"
 #include "scanner/click_verification.hpp"
 #include "scanner/essence_data.hpp"
 #include "scanner/game_pace.hpp"
@@ -101,9 +102,11 @@ protected:
 
     // Clicks the icon and waits until the screen provably shows the clicked essence, settled.
     CellAnswer click_cell_and_wait(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
-                                   int x, int y);
-    // Before the run's first cell: selects another card of the page, so that the first cell's
-    // selection shows on screen even when it held the selection already. False on a stop.
+                                   int x, int y, bool already_selected);
+    // Whether the run's first card wore the selection frame in the page as captured before any click.
+    CardSelection selection_at_start(core::StopEvent& stop_event, const cv::Mat& page_frame, int x, int y);
+    // Before the run's first cell, when it cannot be told whether that card holds the selection:
+    // selects another card of the page, so the first cell's click shows on screen. False on a stop.
     bool move_selection_off(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                             const cv::Mat& page_frame, int x, int y);
     // The whole cell step before any judgement: click, wait, read the settled panel. `unsure` is set

@@ -33,26 +33,51 @@ double ScannerEngine::first_pause_seconds(const settings::UserSetting& user_sett
 }
 
 CellAnswer ScannerEngine::click_cell_and_wait(core::StopEvent& stop_event,
-                                              const settings::UserSetting& user_setting, int x, int y) {
+                                              const settings::UserSetting& user_setting, int x, int y,
+                                              bool already_selected) {
     PanelSettleWaits& waits = settle_waits(stop_event);
     CellBefore before{.card = waits.capture(waits.card_region(x, y)),
                       .panel = waits.capture(waits.panel_region()),
-                      .previous_card_inside = last_card_inside_};
+                      .previous_card_inside = last_card_inside_,
+                      .already_selected = already_selected};
     window_actions_->click(x, y);
     return waits.wait_for_cell(x, y, before, first_pause_seconds(user_setting),
                                [this, x, y] { window_actions_->click(x, y); });
 }
 
+CardSelection ScannerEngine::selection_at_start(core::StopEvent& stop_event, const cv::Mat& page_frame, int x,
+                                                int y) {
+    PanelSettleWaits& waits = settle_waits(stop_event);
+    const auto card_in_frame = [&](int card_x, int card_y) -> cv::Mat {
+        const core::Region region = waits.card_region(card_x, card_y);
+        const cv::Rect rect(region.x0(), region.y0(), region.width(), region.height());
+        if (page_frame.empty() || (rect & cv::Rect(0, 0, page_frame.cols, page_frame.rows)) != rect) {
+            return {};
+        }
+        return page_frame(rect);
+    };
+    std::vector<cv::Mat> others;
+    for (const int other_y : profile_->essence_icon_y_list()) {
+        for (const int other_x : profile_->essence_icon_x_list()) {
+            if (others.size() < 2 && !(other_x == x && other_y == y) &&
+                !is_empty_slot(page_frame, other_x, other_y)) {
+                others.push_back(card_in_frame(other_x, other_y));
+            }
+        }
+    }
+    return selection_of(card_in_frame(x, y), others);
+}
+
 bool ScannerEngine::move_selection_off(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                                        const cv::Mat& page_frame, int x, int y) {
-    // The card clicked first may already hold the selection, and then nothing on screen would prove
-    // the click: another card is selected first, so the first cell changes like every other.
+    // Whether the first card holds the selection could not be told: another card is selected first,
+    // so the first cell's click shows on screen like every other.
     for (const int other_y : profile_->essence_icon_y_list()) {
         for (const int other_x : profile_->essence_icon_x_list()) {
             if ((other_x == x && other_y == y) || is_empty_slot(page_frame, other_x, other_y)) {
                 continue;
             }
-            const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, other_x, other_y);
+            const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, other_x, other_y, false);
             if (answer.outcome == AnswerOutcome::settled) {
                 last_card_inside_ = card_inside(answer.card).clone();
             }
@@ -67,11 +92,23 @@ std::optional<EssenceData> ScannerEngine::select_and_read(core::StopEvent& stop_
                                                           const cv::Mat& page_frame, int x, int y,
                                                           bool& unsure) {
     unsure = false;
-    if (std::exchange(first_cell_of_run_, false) &&
-        !move_selection_off(stop_event, user_setting, page_frame, x, y)) {
-        return std::nullopt;
+    bool already_selected = false;
+    if (std::exchange(first_cell_of_run_, false)) {
+        // The first card may hold the selection already, and then its click changes nothing on screen.
+        switch (selection_at_start(stop_event, page_frame, x, y)) {
+        case CardSelection::selected:
+            already_selected = true;
+            break;
+        case CardSelection::not_selected:
+            break;
+        case CardSelection::unknown:
+            if (!move_selection_off(stop_event, user_setting, page_frame, x, y)) {
+                return std::nullopt;
+            }
+            break;
+        }
     }
-    const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, x, y);
+    const CellAnswer answer = click_cell_and_wait(stop_event, user_setting, x, y, already_selected);
     switch (answer.outcome) {
     case AnswerOutcome::stopped:
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "engine_sim_fixture.hpp"
 #include "scan_truth.hpp"
 #include "sim/host/display_lag.hpp"
+#include "sim/model/game_layout.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -70,9 +71,31 @@ TEST_P(SlowGame, NoWrongClickAndEveryUntouchedEssenceIsReportedSkipped) {
         }
     }
     EXPECT_EQ(skipped_events, scan.skipped);
+    // Every essence judged on the first page was read at its own position: a reading of the essence
+    // before it (a half-drawn or late panel) is wrong even when no click happens to follow.
+    const int columns = sim::GameLayout(c.size).columns();
+    for (const auto& event : scan.events) {
+        if (event.page != 1 || event.quality == "skip") {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>((event.row - 1) * columns + (event.column - 1));
+        ASSERT_LT(index, scan.initial.size());
+        const sim::Essence& truth = scan.initial[index];
+        EXPECT_EQ(event.stats,
+                  (std::array<std::optional<std::string>, 3>{truth.stats[0], truth.stats[1], truth.stats[2]}))
+            << "row " << event.row << " column " << event.column;
+        EXPECT_EQ(event.levels, truth.levels) << "row " << event.row << " column " << event.column;
+    }
     if (scan.end_reason == core::TaskEndReason::completed) {
         // A scan that stopped on a lost button click never reached the essences after it.
         EXPECT_LE(missed, scan.skipped) << "an untouched essence that needed a change was not reported";
+    }
+    if (c.other_faults == 0.0) {
+        EXPECT_EQ(scan.end_reason, core::TaskEndReason::completed);
+        EXPECT_LE(missed * 50, c.count) << "at most 2 % missed";
+    } else {
+        EXPECT_TRUE(scan.end_reason == core::TaskEndReason::completed ||
+                    scan.end_reason == core::TaskEndReason::click_unverified);
     }
     if (HasFailure()) {
         for (const auto& line : scan.log) {
@@ -81,13 +104,6 @@ TEST_P(SlowGame, NoWrongClickAndEveryUntouchedEssenceIsReportedSkipped) {
                 ADD_FAILURE() << line;
             }
         }
-    }
-    if (c.other_faults == 0.0) {
-        EXPECT_EQ(scan.end_reason, core::TaskEndReason::completed);
-        EXPECT_LE(missed * 50, c.count) << "at most 2 % missed";
-    } else {
-        EXPECT_TRUE(scan.end_reason == core::TaskEndReason::completed ||
-                    scan.end_reason == core::TaskEndReason::click_unverified);
     }
 }
 
