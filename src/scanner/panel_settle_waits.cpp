@@ -164,6 +164,7 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
     // click).
     cv::Mat reference = identity_part(before.panel);
     StillRun still;
+    std::optional<double> stop_seen_at;
     if (first_pause_seconds > 0.0) {
         clock.sleep(std::min(first_pause_seconds, limit));
     }
@@ -198,10 +199,16 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
                 break;
             }
         }
-        // A stop ends the wait, but an answer already on screen is still taken: the cell is finished.
+        // A stop ends the wait, but an answer already showing is given the few frames it needs to
+        // settle: the cell is finished.
         if (stop_event_.is_set()) {
-            answer.outcome = AnswerOutcome::stopped;
-            break;
+            if (!stop_seen_at) {
+                stop_seen_at = now;
+            }
+            if (!card_changed || now - *stop_seen_at > STILL_SECONDS + 2 * POLL_SECONDS) {
+                answer.outcome = AnswerOutcome::stopped;
+                break;
+            }
         }
         if (!answer.reclicked && reclick && now >= limit / 2 && !card_changed &&
             same_pixels(panel, before.panel)) {

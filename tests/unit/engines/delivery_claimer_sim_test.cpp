@@ -87,7 +87,10 @@ TEST(DeliveryClaimer, RefreshesUntilTheTicketShows) {
         EXPECT_EQ(run.enable_cues, 1);
         EXPECT_EQ(count_prefix(run.log, "未检测到武陵调度券，正在刷新..."), c.ticket_after);
         EXPECT_EQ(run.log.back(), "已找到武陵调度券！抢单成功。");
-        EXPECT_DOUBLE_EQ(session.virtual_seconds(), 5.5 * c.ticket_after);
+        // The pauses after each look and refresh, plus the few frames each look waits for a list that
+        // stands still.
+        EXPECT_GE(session.virtual_seconds(), 5.5 * c.ticket_after);
+        EXPECT_LE(session.virtual_seconds(), 5.5 * c.ticket_after + 0.1 * (c.ticket_after + 1));
     }
 }
 

@@ -62,7 +62,12 @@ public:
     bool restore() override { return false; }
     bool activate() override { return false; }
     bool show() override { return false; }
-    void click(int, int) override { ++clicks; }
+    void click(int x, int y) override {
+        ++clicks;
+        if (on_click) {
+            on_click(x, y);
+        }
+    }
     void wait(double seconds) override { waited += seconds; }
     core::DragResult progressive_drag(int, int, int, int, int, double,
                                       const core::DragStepCallback& on_step) override {
@@ -83,6 +88,7 @@ public:
 
     std::function<void(int)> on_drag_step;
     std::function<void()> on_drag_end;
+    std::function<void(int, int)> on_click;
     int clicks = 0;
     int drags = 0;
     double waited = 0;
@@ -94,9 +100,9 @@ protected:
         sim::InventoryOptions options;
         options.count = 200;
         options.seed = 21;
-        const sim::NorvaneGame game(world_.sim_data, sim::generate_inventory(*world_.sim_data, options),
-                                    sim::DeliveryBoard(1));
-        source_ = std::make_shared<FrameSource>(world_.renderer->render(game, {1920, 1080}));
+        game_ = std::make_unique<sim::NorvaneGame>(
+            world_.sim_data, sim::generate_inventory(*world_.sim_data, options), sim::DeliveryBoard(1));
+        source_ = std::make_shared<FrameSource>(world_.renderer->render(*game_, {1920, 1080}));
         settings_ = std::make_shared<settings::UserSettingManager>(dir_.path());
         // Stat names play no part in these rules; without templates their rows are read quickly.
         ctx_ = world_.ctx;
@@ -106,8 +112,18 @@ protected:
                                                            layout::build_resolution_profile(1920, 1080));
     }
 
+    // The game answers clicks at once on the frame (a list that never scrolls, whatever is dragged).
+    void answer_clicks() {
+        actions_->on_click = [this](int x, int y) {
+            const sim::GameLayout layout({1920, 1080});
+            game_->click({x, y}, layout);
+            source_->frame() = world_.renderer->render(*game_, {1920, 1080});
+        };
+    }
+
     const tool::SimWorld& world_ = testing::sim_world();
     testing::SettingsDir dir_;
+    std::unique_ptr<sim::NorvaneGame> game_;
     std::shared_ptr<FrameSource> source_;
     std::shared_ptr<ScriptedActions> actions_ = std::make_shared<ScriptedActions>();
     std::shared_ptr<settings::UserSettingManager> settings_;
@@ -219,6 +235,7 @@ TEST_F(DraggableRules, DragOutcomes) {
 }
 
 TEST_F(DraggableRules, StopsAtTheHundredPageLimitWhenTheScrollbarNeverShows) {
+    answer_clicks();
     tool::ScopedLogCapture capture;
     core::StopEvent stop_event;
     engine_->execute(stop_event);

@@ -1,6 +1,6 @@
 // Fast scanning against a simulated game that answers clicks late: the adaptive waits leave the
-// same inventory and counts as the fixed waits, fall back to the fixed wait when the game is slower
-// than it, end within a few milliseconds of a stop, and change nothing while the setting is off.
+// same inventory and counts as the fixed waits, and both the right ones, however late the answers;
+// they end within a few milliseconds of a stop, and change nothing while the setting is off.
 #include "scanner/scanner_engine.hpp"
 
 #include "engine_sim_fixture.hpp"
@@ -64,8 +64,7 @@ int cap_lines(const std::vector<std::string>& log) {
 }
 
 // The fixed and the adaptive scan of one game, compared with each other and with the game's truth.
-void expect_same_as_fixed(core::Size size, int count, std::uint64_t seed, sim::Latency latency,
-                          bool game_always_within_fixed_wait) {
+void expect_same_as_fixed(core::Size size, int count, std::uint64_t seed, sim::Latency latency) {
     SCOPED_TRACE(fmt::format("{}x{}, {} essences, seed {}, latency {}-{} ms", size.width, size.height, count,
                              seed, latency.min_ms, latency.max_ms));
     const ScanRun fixed = run_scan(size, count, seed, latency, false);
@@ -80,16 +79,12 @@ void expect_same_as_fixed(core::Size size, int count, std::uint64_t seed, sim::L
     EXPECT_EQ(cap_lines(fixed.log), 0);
     EXPECT_EQ(cap_lines(fast.log), fast.waits.capped) << "every cap reached is logged at DEBUG";
     EXPECT_LT(fast.virtual_seconds, fixed.virtual_seconds);
-    if (game_always_within_fixed_wait) {
-        const auto expected =
-            tool::expected_scan(fixed.initial, settings::UserSetting{}, *sim_world().static_game_data,
-                                static_cast<std::size_t>(count));
-        EXPECT_TRUE(fixed.inventory == expected.inventory) << "both are right, not merely alike";
-        EXPECT_EQ(fixed.counts, expected.counts);
-        EXPECT_EQ(fixed.total, expected.total);
-    } else {
-        EXPECT_GT(fast.waits.capped, 0) << "the slow answers fell back to the cap";
-    }
+    // Both wait for every answer to show, however slow the game: both are right, not merely alike.
+    const auto expected = tool::expected_scan(fixed.initial, settings::UserSetting{},
+                                              *sim_world().static_game_data, static_cast<std::size_t>(count));
+    EXPECT_TRUE(fixed.inventory == expected.inventory);
+    EXPECT_EQ(fixed.counts, expected.counts);
+    EXPECT_EQ(fixed.total, expected.total);
 }
 
 // Over 2,000 essences in all (1,000 + 700 + 320), five pages or more at each size, with the panel
@@ -108,16 +103,16 @@ class SameAsFixedWaits : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SameAsFixedWaits, SameInventoryAndCountsWithLatency30To120Ms) {
     expect_same_as_fixed(GetParam().size, GetParam().count / kEssenceDivisor, GetParam().seed,
-                         {.min_ms = 30, .max_ms = 120}, true);
+                         {.min_ms = 30, .max_ms = 120});
 }
 
 INSTANTIATE_TEST_SUITE_P(FastScanSim, SameAsFixedWaits,
                          ::testing::Values(SizeCase{{1280, 720}, 1000, 31}, SizeCase{{1920, 1080}, 700, 32},
                                            SizeCase{{2560, 1440}, 320, 33}));
 
-TEST(FastScanSim, AnswersSlowerThanTheFixedWaitFallBackToTheCapAndStillMatch) {
-    expect_same_as_fixed({1920, 1080}, 120, 41, {.min_ms = 150, .max_ms = 420}, false);
-    expect_same_as_fixed({1280, 720}, 100, 42, {.min_ms = 30, .max_ms = 340}, false);
+TEST(FastScanSim, AnswersSlowerThanTheFixedWaitAreWaitedForAndBothScansAreRight) {
+    expect_same_as_fixed({1920, 1080}, 120, 41, {.min_ms = 150, .max_ms = 420});
+    expect_same_as_fixed({1280, 720}, 100, 42, {.min_ms = 30, .max_ms = 340});
 }
 
 TEST(FastScanSim, AGameThatAnswersAtOnceIsScannedRightWithTwoPollsPerWait) {
@@ -127,8 +122,10 @@ TEST(FastScanSim, AGameThatAnswersAtOnceIsScannedRightWithTwoPollsPerWait) {
     EXPECT_TRUE(fast.inventory == expected.inventory);
     EXPECT_EQ(fast.counts, expected.counts);
     EXPECT_EQ(fast.total, expected.total);
-    // The first cell is selected before the scan starts, so its card never changes: one cap.
-    EXPECT_EQ(fast.waits.capped, 1);
+    // The first cell is selected before the scan starts and wears the frame: it is read as it
+    // stands, without waiting for a change that never comes; no wait reaches a cap.
+    EXPECT_EQ(fast.waits.capped, 0);
+    EXPECT_EQ(fast.selections, first_indices(60));
 }
 
 TEST(FastScanSim, AStopDuringAnAdaptiveWaitEndsTheScanWithin50Milliseconds) {

@@ -72,24 +72,23 @@ std::uint64_t seed_with_first_essence_to_click() {
     }
 }
 
-TEST(SafeScan, LostButtonClicksAreClickedOnceMoreThenTheScanStops) {
-    // Every click is lost: the first essence is judged on the panel shown at the start, its button
-    // click and the one retry are lost, and the scan stops instead of clicking on.
+TEST(SafeScan, ALostButtonClickIsNeverClickedAgainAndTheScanStops) {
+    // Every click is lost. The first essence held the selection at the start, so its panel is its
+    // own; its button click is lost, and instead of a second click (which would undo the first
+    // should that one still land) the scan stops.
     const ScanResult scan =
         run_scan({.seed = seed_with_first_essence_to_click(), .count = 30, .faults = {.drop_clicks = 1.0}});
     EXPECT_TRUE(scan.final_inventory == scan.initial);
     EXPECT_EQ(scan.end_reason, core::TaskEndReason::click_unverified);
-    ASSERT_EQ(scan.clicks.size(), 2U);
+    ASSERT_EQ(scan.clicks.size(), 1U);
     EXPECT_EQ(scan.clicks[0].essence, 0);
-    EXPECT_EQ(scan.clicks[1].essence, 0);
-    EXPECT_EQ(scan.clicks[0].lock, scan.clicks[1].lock);
     EXPECT_EQ(count_prefix(scan.log, "无法确认第 1 页第 1 行第 1 列的基质（"), 1);
     EXPECT_EQ(count_prefix(scan.log, "正在扫描第 "), 1);
     EXPECT_FALSE(contains_line(scan.log, "基质扫描完成。"));
     ASSERT_EQ(scan.events.size(), 1U);
     ASSERT_EQ(scan.events[0].clicks.size(), 1U);
     EXPECT_EQ(scan.events[0].clicks[0].verification, "failed");
-    EXPECT_EQ(scan.events[0].clicks[0].attempts, 2);
+    EXPECT_EQ(scan.events[0].clicks[0].attempts, 1);
 }
 
 TEST(SafeScan, ALatePanelIsWaitedForAndTheScanEndsAsTheTruthAsks) {
@@ -110,7 +109,13 @@ TEST(SafeScan, ALatePanelIsWaitedForAndTheScanEndsAsTheTruthAsks) {
 }
 
 TEST(SafeScan, LostCellClicksNeverGetThePreviousEssenceJudgedAgain) {
-    const ScanResult scan = run_scan({.seed = 35, .count = 60, .faults = {.drop_clicks = 0.3}});
+    // Settings that click no button: a lost button click would stop the scan, and this is about the
+    // cell clicks only.
+    settings::UserSetting keep;
+    keep.treasure_action = settings::Action::KEEP;
+    keep.trash_action = settings::Action::KEEP;
+    const ScanResult scan =
+        run_scan({.seed = 35, .count = 60, .user_setting = keep, .faults = {.drop_clicks = 0.3}});
     expect_no_wrong_click(scan);
     // Each judged event on the first page (9 columns at 1080p) read the essence at its own position.
     int judged = 0;
