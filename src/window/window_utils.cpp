@@ -186,6 +186,12 @@ core::DragResult progressive_drag_on_window(platform::Desktop& desktop, const Wi
             const int x = static_cast<int>(std::trunc(start.x + dx * done / static_cast<double>(steps)));
             const int y = static_cast<int>(std::trunc(start.y + dy * done / static_cast<double>(steps)));
             if (guard != nullptr) {
+                // A window that closed or was minimised during the drag ends it here: the button comes
+                // up and the task's next check of the window reports why. A window still there but
+                // moved or resized refuses the step.
+                if (!desktop.is_window(window.handle) || desktop.is_minimized(window.handle)) {
+                    break;
+                }
                 guard->check(detail::get_client_rect(desktop, window));
             }
             require_on_screen(desktop, {x, y});
