@@ -93,6 +93,10 @@ GemsightProcess::GemsightProcess(const LaunchOptions& options) {
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         throw os_error("pipe2");
     }
+    // The tests read the program's output only when they look for a line, and a whole scan at DEBUG
+    // writes more than a pipe's default 64 KiB: a full pipe would block the program mid-scan. The
+    // largest buffer the system grants (1 MiB unless raised) holds several scans.
+    (void)::fcntl(pipe_fds[0], F_SETPIPE_SZ, 1 << 20);
     pid_ = ::fork();
     if (pid_ < 0) {
         throw os_error("fork");
