@@ -25,7 +25,8 @@ void clear_inherit(HANDLE handle) {
 } // namespace
 
 void close_on_exec(boost::asio::ip::tcp::socket::native_handle_type socket) {
-    clear_inherit(reinterpret_cast<HANDLE>(socket));
+    // A socket is a handle; Asio wraps it in its own type on Windows.
+    clear_inherit(reinterpret_cast<HANDLE>(static_cast<SOCKET>(socket)));
 }
 
 void close_file_on_exec(boost::beast::file::native_handle_type file) {
