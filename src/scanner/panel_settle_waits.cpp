@@ -179,11 +179,19 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
         const double still_for = still.look(panel, card, now);
         const bool card_changed = !same_pixels(card, before.card);
         const bool settled = still_for >= STILL_SECONDS - 1e-9;
-        if (settled && !card_changed) {
+        // A late answer to an earlier click stands still for long before this card changes; a new
+        // panel drawn a frame before the card's selection (a live window draws, and is captured,
+        // piece by piece) must not become the reference it is then compared with.
+        if (!card_changed && still_for >= LOOK_ALIKE_STILL_SECONDS - 1e-9) {
             reference = identity_part(panel);
         }
         const bool selection_shown = card_changed || before.already_selected;
-        if (settled && selection_shown && panel_agrees_with_card(panel, card)) {
+        const bool agrees = settled && selection_shown && panel_agrees_with_card(panel, card);
+        answer.last_look = !settled           ? "面板未静止"
+                           : !selection_shown ? "卡片未显示选中"
+                           : !agrees          ? "卡片与面板不符"
+                                              : "属性仍与上一个基质相同";
+        if (agrees) {
             const bool stats_moved = !same_pixels(identity_part(panel), reference);
             // Cards alike (same picture, rarity and marks) can still hold different stats, and a
             // half-drawn panel shows the new card's look over the old stats: unchanged stats count

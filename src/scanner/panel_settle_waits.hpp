@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace gemsight::scanner {
 
@@ -33,6 +34,8 @@ struct CellAnswer {
     cv::Mat card;           // when settled: the clicked card as it settled
     double seconds = 0.0;   // from the click to the end of the wait
     bool reclicked = false; // the cell was clicked once more because nothing at all had changed
+    // When unanswered: the check the last look failed, in the player's words.
+    std::string last_look;
 };
 
 struct ButtonAnswer {

@@ -244,8 +244,8 @@ ScannerEngine::CellOutcome ScannerEngine::scan_cell(core::StopEvent& stop_event,
     }
     const EssenceData& data = *read;
     if (unsure) {
-        log.warning("第 {} 行第 {} 列：{:.1f} 秒内无法确认面板已显示这个基质，跳过这个基质。", row + 1,
-                    column + 1, pace_.long_limit_seconds());
+        log.warning("第 {} 行第 {} 列：{:.1f} 秒内无法确认面板已显示这个基质（{}），跳过这个基质。", row + 1,
+                    column + 1, pace_.long_limit_seconds(), unanswered_why_);
         skip_cell(data, "unsure_selection", "无法确认点击已选中这个基质", row, column);
         return stop_if_game_stopped_answering();
     }

@@ -177,6 +177,7 @@ private:
     // only when its card looks exactly alike.
     std::optional<cv::Mat> last_card_inside_;
     int unanswered_in_a_row_ = 0;
+    std::string unanswered_why_;             // the check the last unanswered cell failed
     std::set<GridPosition> reached_targets_; // an undo's plan positions met so far
     int restored_count_ = 0;
     int held_back_count_ = 0;

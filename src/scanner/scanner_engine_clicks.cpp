@@ -115,6 +115,7 @@ std::optional<EssenceData> ScannerEngine::select_and_read(core::StopEvent& stop_
     case AnswerOutcome::unanswered:
         // Nothing proves which essence the panel shows: it is read for the report only.
         unsure = true;
+        unanswered_why_ = answer.last_look;
         ++unanswered_in_a_row_;
         last_card_inside_.reset();
         return recognize_essence(*image_source_, ctx_, *profile_);

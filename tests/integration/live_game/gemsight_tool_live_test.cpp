@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -86,6 +87,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LiveScan,
                          [](const auto& info) {
                              return fmt::format("{}x{}", info.param.size.width, info.param.size.height);
                          });
+
+// The real window at the paces and with the faults that made scans click wrong: a slow game with
+// another essence selected at the start (fixed waits), and fast waits on a quick game whose panel
+// changes are shown torn. Every essence must end exactly as the settings ask.
+struct PaceCase {
+    const char* name;
+    core::Size size;
+    int count;
+    int seed;
+    bool fast_scan;
+    std::vector<std::string> game_args;
+};
+
+class LivePace : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(LivePace, EveryEssenceEndsAsTheSettingsAsk) {
+    GEMSIGHT_REQUIRE_DISPLAY();
+    const PaceCase& c = GetParam();
+    SimWindow game({.resolution = c.size, .seed = c.seed, .count = c.count, .extra_args = c.game_args});
+    ScratchDir dir;
+    settings::UserSetting setting;
+    setting.fast_scan = c.fast_scan;
+    const auto run =
+        run_tool({"scan", "--config", write_settings(dir, setting).string(), "--page-flip", "off"}, 300s);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    ASSERT_FALSE(run.output.is_discarded());
+    // One page (the inventory fits it): every essence visited is judged, in order.
+    const auto judged = static_cast<std::size_t>(
+        std::count_if(run.output["log"].begin(), run.output["log"].end(), [](const nlohmann::json& line) {
+            return line.get<std::string>().rfind("正在扫描第 ", 0) == 0;
+        }));
+    const auto expected =
+        tool::expected_scan(inventory_from_truth(game.initial()), setting, static_game_data(), judged);
+    const auto state = game.state().read();
+    EXPECT_EQ(state["inventory"], inventory_json(expected.inventory)) << run.output["log"].dump(1);
+    EXPECT_EQ(run.output["total"], expected.total);
+    EXPECT_EQ(run.output.value("skipped", 0), 0);
+    EXPECT_EQ(game.stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowAndTorn, LivePace,
+    ::testing::Values(
+        PaceCase{"Slow330to360AnotherSelected",
+                 {1920, 1080},
+                 30,
+                 23,
+                 false,
+                 {"--latency", "330-360", "--initial-select", "5"}},
+        PaceCase{
+            "Fast30to120Torn", {1600, 900}, 30, 24, true, {"--latency", "30-120", "--torn-frames", "0.3"}},
+        PaceCase{"Fast10to30", {2560, 1440}, 30, 25, true, {"--latency", "10-30"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiveScanStop, SigintEndsTheScanWithinOneCell) {
     GEMSIGHT_REQUIRE_DISPLAY();

@@ -99,14 +99,23 @@ nlohmann::json StateFile::wait_for(const std::function<bool(const nlohmann::json
 
 SimWindow::SimWindow(const SimWindowOptions& options) {
     state_ = std::make_unique<StateFile>(dir_.path() / "state.json");
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            norvane_sim_path(), "window", "--resolution",
-            std::to_string(options.resolution.width) + "x" + std::to_string(options.resolution.height),
-            "--seed", std::to_string(options.seed), "--count", std::to_string(options.count), "--screen",
-            options.screen, "--state-file", state_->path().string(), "--data",
-            std::string(GEMSIGHT_SOURCE_DIR) + "/resources/data/v2"},
-        options.environment);
+    std::vector<std::string> argv{norvane_sim_path(),
+                                  "window",
+                                  "--resolution",
+                                  std::to_string(options.resolution.width) + "x" +
+                                      std::to_string(options.resolution.height),
+                                  "--seed",
+                                  std::to_string(options.seed),
+                                  "--count",
+                                  std::to_string(options.count),
+                                  "--screen",
+                                  options.screen,
+                                  "--state-file",
+                                  state_->path().string(),
+                                  "--data",
+                                  std::string(GEMSIGHT_SOURCE_DIR) + "/resources/data/v2"};
+    argv.insert(argv.end(), options.extra_args.begin(), options.extra_args.end());
+    process_ = std::make_unique<ChildProcess>(argv, options.environment);
     const auto ready = process_->read_line(20s);
     if (!ready || ready->rfind("ready:", 0) != 0) {
         throw std::runtime_error("norvane-sim window did not come up: " + process_->error_output());

@@ -76,6 +76,8 @@ struct SimWindowOptions {
     int seed = 1;
     int count = 20;
     std::string screen = "essence";
+    // More `norvane-sim window` options, as they are typed (`--latency 330-360`, ...).
+    std::vector<std::string> extra_args;
     // Set on top of the test's environment (DISPLAY for an X server of the test's own).
     std::map<std::string, std::string> environment;
 };
