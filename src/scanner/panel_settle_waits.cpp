@@ -218,8 +218,9 @@ CellAnswer PanelSettleWaits::wait_for_cell(int x, int y, const CellBefore& befor
                 break;
             }
         }
-        if (!answer.reclicked && reclick && now >= limit / 2 && !card_changed &&
-            same_pixels(panel, before.panel)) {
+        // The panel unchanged after half the limit: the click was lost (the card may still look
+        // changed, drawn late or under the pointer). Selecting again cannot undo anything.
+        if (!answer.reclicked && reclick && now >= limit / 2 && same_pixels(panel, before.panel)) {
             answer.reclicked = true;
             reclick();
         }

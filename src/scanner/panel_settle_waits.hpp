@@ -33,7 +33,7 @@ struct CellAnswer {
     cv::Mat panel;          // when settled: the panel region as it settled
     cv::Mat card;           // when settled: the clicked card as it settled
     double seconds = 0.0;   // from the click to the end of the wait
-    bool reclicked = false; // the cell was clicked once more because nothing at all had changed
+    bool reclicked = false; // the cell was clicked once more because the panel had not changed
     // When unanswered: the check the last look failed, in the player's words.
     std::string last_look;
 };
@@ -76,7 +76,7 @@ public:
 
     // After a click on the card at (x, y), waiting `first_pause_seconds` before the first look (the
     // fixed pause of a scan without fast waits). `reclick` clicks the cell again: used once, when
-    // neither the card nor the panel changed in half the limit (a cell click selects, it never
+    // the panel has not changed in half the limit (a cell click selects, it never
     // toggles, so a second one cannot undo the first).
     [[nodiscard]] CellAnswer wait_for_cell(int x, int y, const CellBefore& before, double first_pause_seconds,
                                            const std::function<void()>& reclick);
