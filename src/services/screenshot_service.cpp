@@ -108,7 +108,8 @@ void ScreenshotService::save_atomically(const cv::Mat& image, const std::filesys
         }
     }
     std::vector<std::uint8_t> encoded;
-    // As before, the encoder's output is written even when it reports failure (the spec ignores the flag).
+    // The file is written whatever the encoder reports, as it always was; a failed encode leaves it
+    // empty.
     (void)cv::imencode(ext, image, encoded);
     settings::atomic_write_file(
         path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
