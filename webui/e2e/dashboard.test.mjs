@@ -25,7 +25,7 @@ describe("dashboard without a game window", { skip: skip ?? false }, () => {
     const { page, foreign, errors } = await openPage(browser);
     await page.goto(`${gemsight.url()}/`);
     await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
-    await page.getByTestId("toggle-essence").click();
+    await page.getByTestId("start-essence").click();
     const refusal = page.getByTestId("refusal");
     await refusal.waitFor();
     const text = await refusal.innerText();
@@ -80,7 +80,7 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
     await page.goto(`${gemsight.url("localhost")}/`);
     await page.getByTestId("window-status").filter({ hasText: /已找到/ }).waitFor({ timeout: 15000 });
 
-    await page.getByTestId("toggle-essence").click();
+    await page.getByTestId("start-essence").click();
     await page.getByTestId("task-status").filter({ hasText: "基质扫描运行中" }).waitFor({ timeout: 15000 });
     // Progress names the page, the cell and the essences so far.
     await page
@@ -89,7 +89,7 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
       .waitFor({ timeout: 60000 });
     const rows = page.getByTestId("essence-table").locator("tbody tr");
     assert.ok((await rows.count()) >= 3, "the table lists the judged essences");
-    await page.getByTestId("toggle-essence").filter({ hasText: "停止基质扫描" }).click();
+    await page.getByTestId("stop-task").filter({ hasText: "停止基质扫描" }).click();
     await page.getByTestId("progress").filter({ hasText: /基质扫描已停止：共 \d+ 个基质/ }).waitFor({ timeout: 30000 });
     await page.getByTestId("task-status").filter({ hasText: "空闲" }).waitFor();
 

@@ -38,7 +38,7 @@ async function main() {
     const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
     await page.goto(`${gemsight.url()}/`);
     await page.getByTestId("window-status").filter({ hasText: /已找到/ }).waitFor({ timeout: 15000 });
-    await page.getByTestId("toggle-essence").click();
+    await page.getByTestId("start-essence").click();
     await page.getByTestId("progress").filter({ hasText: /已判定 1[2-9] 个基质/ }).waitFor({ timeout: 120000 });
     await sleep(300);
     await shot("dashboard.png");
@@ -49,7 +49,7 @@ async function main() {
     await shot("log.png");
 
     await page.goto(`${gemsight.url()}/`);
-    await page.getByTestId("toggle-essence").filter({ hasText: "停止基质扫描" }).click();
+    await page.getByTestId("stop-task").filter({ hasText: "停止基质扫描" }).click();
     await page.getByTestId("task-status").filter({ hasText: "空闲" }).waitFor({ timeout: 30000 });
 
     await page.goto(`${gemsight.url()}/#/settings`);

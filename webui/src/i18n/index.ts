@@ -38,6 +38,8 @@ export function format(template: string, params: Record<string, string | number>
 }
 
 // t(m => m.dashboard.startScan) keeps message lookups type-checked.
+// A missing message gives an empty text rather than an error that would stop the page's updates.
 export function t(pick: (m: Messages) => string, params?: Record<string, string | number>): string {
-  return format(pick(messages.value), params);
+  const template: unknown = pick(messages.value);
+  return typeof template === "string" ? format(template, params) : "";
 }

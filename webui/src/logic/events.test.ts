@@ -75,7 +75,7 @@ describe("applyEvent", () => {
     expect(state.task).toMatchObject({ type: "essence", running: false, reason: "completed", total: 3, startedAt: 0, finishedAt: 6000 });
     expect(state.task.counts).toEqual({ wpn_1: 2 });
     expect(state.essenceCount).toBe(3);
-    expect(state.qualityCounts).toEqual({ treasure: 1, trash: 1, skip: 1 });
+    expect(state.qualityCounts).toEqual({ treasure: 1, trash: 1, skip: 1, restore: 0 });
     expect(state.cell).toEqual({ page: 2, row: 1, column: 1 });
     expect(state.pagesDone).toBe(2);
     expect(state.lastPageReached).toBe(true);
@@ -123,6 +123,42 @@ describe("applyEvent", () => {
     ]);
     expect(state.task.total).toBe(1);
     expect(state.task.counts).toBeNull();
+  });
+});
+
+describe("previews and undos", () => {
+  it("marks a preview's task and every row as decisions not clicked", () => {
+    const state = run([
+      { type: "task_started", task_type: "essence", dry_run: true },
+      essence({ dry_run: true }),
+      essence({ actions: [] }),
+      { type: "task_finished", task_type: "essence", reason: "completed", total: 2, counts: {} },
+    ]);
+    expect(state.task).toMatchObject({ type: "essence", dryRun: true, running: false });
+    expect(state.essences.map((e) => e.wouldOnly)).toEqual([true, true]);
+    // Joining a preview in the middle still knows it for one.
+    expect(run([essence({ dry_run: true })]).task).toMatchObject({ running: true, dryRun: true });
+    expect(run([{ type: "task_started", task_type: "essence" }, essence()]).essences[0]!.wouldOnly).toBe(false);
+  });
+
+  it("counts an undo's restored cells and shows as many in its total as in its table", () => {
+    const state = run([
+      { type: "task_started", task_type: "undo", source_report: "scan-1" },
+      essence({ quality: "restore", locked: true, actions: ["lock"] }),
+      essence({ quality: "restore" }),
+      essence({ quality: "skip", actions: [] }),
+      { type: "task_finished", task_type: "undo", reason: "completed", total: 0, counts: {} },
+    ]);
+    expect(state.qualityCounts).toEqual({ treasure: 0, trash: 0, skip: 1, restore: 2 });
+    expect(state.task.total).toBe(3);
+  });
+
+  it("keeps an end reason it does not know, and drops one that is not text", () => {
+    const base: GemsightEvent[] = [{ type: "task_started", task_type: "essence" }];
+    const finish = (reason: unknown) => ({ type: "task_finished", task_type: "essence", reason, total: 0, counts: {} }) as GemsightEvent;
+    expect(run([...base, finish("click_unverified")]).task.reason).toBe("click_unverified");
+    expect(run([...base, finish("input_blocked")]).task.reason).toBe("input_blocked");
+    expect(run([...base, finish(42)]).task).toMatchObject({ reason: null, running: false });
   });
 });
 

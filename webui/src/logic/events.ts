@@ -1,13 +1,20 @@
 // The event stream (/ws/events): NDJSON frames parsed into events, and the dashboard's state
 // reduced from them (the running task, progress, judged essences, claimer refreshes).
 
-export type TaskFinishReason = "completed" | "stopped" | "window_lost" | "error";
-export type Quality = "treasure" | "trash" | "skip";
+// The end reasons this page knows ("completed", "stopped", "window_lost", "error",
+// "click_unverified"); a newer server may send others, which are shown as they come.
+export type TaskFinishReason = string;
+// An undo reports the cells it put back as "restore".
+export type Quality = "treasure" | "trash" | "skip" | "restore";
 
 export interface TaskStartedEvent {
   type: "task_started";
-  // "essence", "recognize_once" or "delivery_claim"
+  // "essence", "recognize_once", "delivery_claim" or "undo"
   task_type: string;
+  // A preview: essences are judged, no button is clicked.
+  dry_run?: boolean;
+  // An undo: the report whose changes it reverts.
+  source_report?: string;
 }
 export interface EssenceEvent {
   type: "essence";
@@ -24,6 +31,8 @@ export interface EssenceEvent {
   // Buttons clicked after the verdict, by name ("lock", "deprecate"); objects with a "type" are
   // read too.
   actions: (string | { type: string; message?: string; log_message?: string })[];
+  // The actions were decided, not clicked (a preview).
+  dry_run?: boolean;
 }
 export interface PageEvent {
   type: "page";
@@ -93,12 +102,16 @@ export class NdjsonReader {
 export interface JudgedEssence extends EssenceEvent {
   // Position in the task's sequence of judged essences, from 1.
   seq: number;
-  // The buttons clicked, by the names the server gave them.
+  // The buttons clicked (or, in a preview, that would have been), by the names the server gave them.
   clicks: string[];
+  // True when none of `clicks` was made: a preview's decisions.
+  wouldOnly: boolean;
 }
 
 export interface TaskView {
   type: string | null;
+  // A preview of the essence scan: nothing is clicked.
+  dryRun: boolean;
   running: boolean;
   // Client clock (ms) when the start and the end were seen.
   startedAt: number | null;
@@ -122,14 +135,14 @@ export interface DashboardState {
 
 export function initialDashboardState(): DashboardState {
   return {
-    task: { type: null, running: false, startedAt: null, finishedAt: null, reason: null, total: null, counts: null },
+    task: { type: null, dryRun: false, running: false, startedAt: null, finishedAt: null, reason: null, total: null, counts: null },
     page: null,
     lastPageReached: false,
     pagesDone: 0,
     cell: null,
     essences: [],
     essenceCount: 0,
-    qualityCounts: { treasure: 0, trash: 0, skip: 0 },
+    qualityCounts: { treasure: 0, trash: 0, skip: 0, restore: 0 },
     claim: null,
   };
 }
@@ -145,17 +158,17 @@ export function applyEvent(state: DashboardState, event: GemsightEvent, now: num
     case "task_started": {
       const fresh = initialDashboardState();
       Object.assign(state, fresh);
-      state.task = { ...fresh.task, type: event.task_type, running: true, startedAt: now };
+      state.task = { ...fresh.task, type: event.task_type, dryRun: event.dry_run === true, running: true, startedAt: now };
       break;
     }
     case "essence": {
       if (!state.task.running && state.task.type === null) {
         // Joined in the middle of a task whose start we never saw.
-        state.task = { ...state.task, running: true, type: "essence", startedAt: now };
+        state.task = { ...state.task, running: true, type: "essence", dryRun: event.dry_run === true, startedAt: now };
       }
       state.essenceCount++;
       const quality = event.quality;
-      if (quality in state.qualityCounts) state.qualityCounts[quality]++;
+      if (Object.hasOwn(state.qualityCounts, quality)) state.qualityCounts[quality]++;
       state.page = event.page;
       state.cell = { page: event.page, row: event.row, column: event.column };
       state.essences.push({
@@ -165,6 +178,7 @@ export function applyEvent(state: DashboardState, event: GemsightEvent, now: num
         matched_weapons: Array.isArray(event.matched_weapons) ? event.matched_weapons : [],
         seq: state.essenceCount,
         clicks: Array.isArray(event.actions) ? event.actions.map(clickName) : [],
+        wouldOnly: event.dry_run === true || state.task.dryRun,
       });
       if (state.essences.length > maxEssences) {
         state.essences.splice(0, state.essences.length - maxEssences);
@@ -187,8 +201,9 @@ export function applyEvent(state: DashboardState, event: GemsightEvent, now: num
         type: event.task_type ?? state.task.type,
         running: false,
         finishedAt: now,
-        reason: event.reason,
-        total: typeof event.total === "number" ? event.total : state.essenceCount,
+        reason: typeof event.reason === "string" ? event.reason : null,
+        // The table's rows are what the page saw; an undo or a late join may report fewer.
+        total: Math.max(typeof event.total === "number" ? event.total : 0, state.essenceCount),
         counts: event.counts ?? null,
       };
       break;

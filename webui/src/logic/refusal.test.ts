@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { classifyRefusal } from "./refusal";
+import { classifyRefusal, refusalResolved } from "./refusal";
 import { isValidTitle, previewSize } from "./screenshot";
 
 describe("classifyRefusal", () => {
@@ -22,6 +22,24 @@ describe("classifyRefusal", () => {
     expect(classifyRefusal(404, "Target window not found. Tried titles: Norvane").detail).toBe(
       "Target window not found. Tried titles: Norvane",
     );
+  });
+});
+
+describe("refusalResolved", () => {
+  // An alert stays only while its cause does: "not found" beside a found window misleads.
+  it.each([
+    ["windowNotFound", "front", true, true],
+    ["windowNotFound", "behind", true, true],
+    ["windowNotFound", "missing", true, false],
+    ["windowNotFound", "unknown", true, false],
+    ["windowNotActive", "front", true, true],
+    ["windowNotActive", "behind", true, false],
+    ["unreachable", "unknown", true, true],
+    ["unreachable", "front", false, false],
+    ["serverError", "front", true, false],
+    ["invalidRequest", "front", true, false],
+  ] as const)("%s with the window %s, reachable %s: resolved %s", (kind, window, reachable, resolved) => {
+    expect(refusalResolved(kind, window, reachable)).toBe(resolved);
   });
 });
 

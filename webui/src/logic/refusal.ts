@@ -41,3 +41,18 @@ export function classifyRefusal(status: number, detail: unknown): Refusal {
   else if (status >= 500) kind = "serverError";
   return { kind, detail: text };
 }
+
+// Whether what caused a refusal is gone, so its alert can go too: the game window is found again,
+// brought to the front, or the server answers again.
+export function refusalResolved(kind: RefusalKind, window: "unknown" | "missing" | "behind" | "front", reachable: boolean): boolean {
+  switch (kind) {
+    case "unreachable":
+      return reachable;
+    case "windowNotFound":
+      return window === "front" || window === "behind";
+    case "windowNotActive":
+      return window === "front";
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,38 @@
+// The words for tasks, end reasons, advice and clicks, in the current language. Anything the server
+// sends that this page does not know is shown as it came, never looked up blindly.
+import { t } from "./index";
+import { clickLabel, type ClickLabel } from "../logic/clicks";
+import { isKnownReason, type EndAdvice } from "../logic/endReason";
+
+const TASK_TYPES = ["essence", "recognize_once", "delivery_claim", "undo"] as const;
+
+export function taskName(type: string | null, dryRun = false): string {
+  if (dryRun && (type === "essence" || type === null)) return t((m) => m.taskType.preview);
+  const known = TASK_TYPES.find((name) => name === type);
+  return known ? t((m) => m.taskType[known]) : t((m) => m.taskType.unknown);
+}
+
+// The end reason as it follows the task's name ("基质扫描" + "已完成").
+export function reasonText(reason: string | null): string {
+  if (reason === null) return "";
+  return isKnownReason(reason) ? t((m) => m.reason[reason]) : t((m) => m.reason.unknown, { reason });
+}
+
+export function adviceText(advice: EndAdvice, reason: string | null): string {
+  return t((m) => m.advice[advice], { reason: reason ?? "" });
+}
+
+export function clickLabelText(label: ClickLabel): string {
+  if (label.group === "raw") return label.text;
+  const key = label.key;
+  return label.group === "would" ? t((m) => m.wouldClick[key]) : t((m) => m.click[key]);
+}
+
+// Every click of one essence, named by its effect on the state read before it.
+export function clicksText(
+  names: readonly string[],
+  state: { locked: boolean | null | undefined; deprecated: boolean | null | undefined },
+  wouldOnly: boolean,
+): string {
+  return names.map((name) => clickLabelText(clickLabel(name, state, wouldOnly))).join(t((m) => m.listSeparator));
+}

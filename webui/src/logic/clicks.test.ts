@@ -1,0 +1,22 @@
+import { describe, expect, it } from "vitest";
+import { clickLabel } from "./clicks";
+
+describe("clickLabel", () => {
+  // Both buttons toggle: the state before the click says whether it locked or unlocked.
+  it.each([
+    ["lock", false, null, false, { group: "done", key: "lock" }],
+    ["lock", true, null, false, { group: "done", key: "unlock" }],
+    ["deprecate", null, false, false, { group: "done", key: "deprecate" }],
+    ["deprecate", null, true, false, { group: "done", key: "undeprecate" }],
+    ["CLICK_LOCK", true, false, false, { group: "done", key: "unlock" }],
+    ["CLICK_ABANDON", false, false, true, { group: "would", key: "deprecate" }],
+    ["lock", false, false, true, { group: "would", key: "lock" }],
+    ["lock", true, false, true, { group: "would", key: "unlock" }],
+    ["lock", null, null, false, { group: "done", key: "toggleLock" }],
+    ["deprecate", undefined, undefined, true, { group: "would", key: "toggleDeprecate" }],
+    ["polish", false, false, false, { group: "raw", text: "polish" }],
+    ["toString", false, false, false, { group: "raw", text: "toString" }],
+  ] as const)("%s with locked=%s deprecated=%s, preview=%s", (name, locked, deprecated, wouldOnly, label) => {
+    expect(clickLabel(name, { locked, deprecated }, wouldOnly)).toEqual(label);
+  });
+});

@@ -1,0 +1,46 @@
+// What a click on the lock or deprecate button does to an essence. Both buttons toggle, so the same
+// button locks an unlocked essence and unlocks a locked one; the state read before the click tells
+// which. A preview's clicks were never made and read as "would …".
+
+export type ClickEffect = "lock" | "unlock" | "deprecate" | "undeprecate";
+
+// The engine's button names, and the action type names it may use instead.
+const BUTTONS: Record<string, "lock" | "deprecate"> = {
+  lock: "lock",
+  deprecate: "deprecate",
+  CLICK_LOCK: "lock",
+  CLICK_ABANDON: "deprecate",
+};
+
+export function buttonOf(name: string): "lock" | "deprecate" | null {
+  return Object.hasOwn(BUTTONS, name) ? BUTTONS[name]! : null;
+}
+
+// The effect of clicking `button` on an essence whose state on that button was `before` (locked for
+// the lock button, deprecated for the deprecate button); null when the state was not read.
+export function clickEffect(button: "lock" | "deprecate", before: boolean | null | undefined): ClickEffect | null {
+  if (before === null || before === undefined) return null;
+  if (button === "lock") return before ? "unlock" : "lock";
+  return before ? "undeprecate" : "deprecate";
+}
+
+// How a click is named on the page: the message group ("done" for a made click, "would" for a
+// preview's) and key (an effect, or the bare button when the state before is unknown), or the raw
+// name of a button this page does not know.
+export type ClickLabel =
+  | { group: "done" | "would"; key: ClickEffect | "toggleLock" | "toggleDeprecate" }
+  | { group: "raw"; text: string };
+
+export function clickLabel(
+  name: string,
+  state: { locked: boolean | null | undefined; deprecated: boolean | null | undefined },
+  wouldOnly: boolean,
+): ClickLabel {
+  const button = buttonOf(name);
+  if (button === null) return { group: "raw", text: name };
+  const effect = clickEffect(button, button === "lock" ? state.locked : state.deprecated);
+  return {
+    group: wouldOnly ? "would" : "done",
+    key: effect ?? (button === "lock" ? "toggleLock" : "toggleDeprecate"),
+  };
+}
