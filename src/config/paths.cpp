@@ -1,6 +1,8 @@
 // Where Gemsight finds its own files and writes the user's: the root and resource directories.
 #include "config/paths.hpp"
 
+#include "config/source_tree_root.hpp"
+
 #include <system_error>
 
 namespace gemsight::config {
@@ -19,12 +21,7 @@ AppDirectories directories_at(const fs::path& root) {
 
 const AppDirectories& app_directories() {
     static const AppDirectories directories = [] {
-#ifdef GEMSIGHT_SOURCE_TREE_ROOT
-        const std::optional<fs::path> source_root = fs::path(GEMSIGHT_SOURCE_TREE_ROOT);
-#else
-        const std::optional<fs::path> source_root;
-#endif
-        return resolve_directories(executable_path(), source_root);
+        return resolve_directories(executable_path(), fs::path(built_source_tree_root()));
     }();
     return directories;
 }
