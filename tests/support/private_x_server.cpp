@@ -23,9 +23,10 @@ PrivateXServer::PrivateXServer(const std::string& screen) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], report_fd);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string report_fd_text = std::to_string(report_fd);
-    const char* argv[] = {"Xvfb",      "-displayfd", report_fd_text.c_str(),
-                          "-screen",   "0",          screen.c_str(),
-                          "-nolisten", "tcp",        nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", report_fd_text.c_str(), "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp",
+                          // Keeps state a test set (a keyboard layout) when its last client leaves.
+                          "-noreset", nullptr};
     const int spawned =
         posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -65,20 +66,23 @@ private:
 
 struct BoundKey {
     std::string text;
-    X11Key key;
+    KeyCombination combination;
+    std::optional<X11Key> key; // the grab held now; none while the layout lacks the key or another holds it
     core::HotkeyHandler handler;
+    bool missing = false; // the layout lacks the key, and the player has been told
 };
+
+// The modifier bits of the core protocol; an event's state also carries the group above them.
+constexpr unsigned int CORE_MODIFIERS =
+    ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
 } // namespace
 
 class X11HotkeyFacility::EventThread {
 public:
-    explicit EventThread(DisplayPtr display)
-        : display_(std::move(display)), variants_(lock_variants(display_.get())),
-          lock_bits_(LockMask | num_lock_mask(display_.get())) {
-        for (const unsigned int variant : variants_) {
-            lock_bits_ |= variant;
-        }
+    explicit EventThread(DisplayPtr display) : display_(std::move(display)) {
+        read_lock_modifiers();
+        watch_keyboard_changes();
         // A held key repeats; with detectable auto-repeat the repeats come as presses without the
         // releases in between, so a key still down can be told from a new press.
         Bool detectable = False;
@@ -153,6 +157,7 @@ private:
             if (stopping) {
                 break;
             }
+            bool keyboard_changed = false;
             while (XPending(display) > 0) {
                 XEvent event{};
                 XNextEvent(display, &event);
@@ -160,7 +165,16 @@ private:
                     key_pressed(event.xkey);
                 } else if (event.type == KeyRelease) {
                     key_released(display, event.xkey);
+                } else if (event.type == MappingNotify) {
+                    XRefreshKeyboardMapping(&event.xmapping);
+                    keyboard_changed = keyboard_changed || event.xmapping.request != MappingPointer;
+                } else if (xkb_event_base_ >= 0 && event.type == xkb_event_base_) {
+                    keyboard_changed = true;
                 }
+            }
+            if (keyboard_changed) {
+                // One new layout comes as several events: the keys are placed again once for all.
+                regrab_for_new_layout();
             }
             std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake_.read_end(), POLLIN, 0}};
             if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
@@ -174,7 +188,9 @@ private:
             wake_.drain();
         }
         for (const auto& bound : bound_) {
-            ungrab_key_variants(display, bound.key, variants_);
+            if (bound.key) {
+                ungrab_key_variants(display, *bound.key, variants_);
+            }
         }
         bound_.clear();
         display_.reset();
@@ -205,8 +221,75 @@ private:
             request.done.set_value(false);
             return;
         }
-        bound_.push_back(BoundKey{request.text, *lookup.key, std::move(request.handler)});
+        bound_.push_back(
+            BoundKey{request.text, request.combination, *lookup.key, std::move(request.handler), false});
         request.done.set_value(true);
+    }
+
+    void read_lock_modifiers() {
+        variants_ = lock_variants(display_.get());
+        lock_bits_ = lock_bits(display_.get());
+        for (const unsigned int variant : variants_) {
+            lock_bits_ |= variant;
+        }
+    }
+
+    // A new layout (setxkbmap, a keyboard plugged in) or another active group moves symbols to other
+    // keys and levels: the server says so with the keyboard extension's events, or a core
+    // MappingNotify on a server without it.
+    void watch_keyboard_changes() {
+        Display* display = display_.get();
+        int opcode = 0;
+        int error_base = 0;
+        int major = XkbMajorVersion;
+        int minor = XkbMinorVersion;
+        if (XkbQueryExtension(display, &opcode, &xkb_event_base_, &error_base, &major, &minor) == False) {
+            xkb_event_base_ = -1;
+            return;
+        }
+        const unsigned int map_events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, map_events, map_events);
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+    }
+
+    // Places every bound key again in the keyboard's current layout and group. A key whose place did
+    // not change keeps its grab; a key the layout lacks is released and warned about, and comes back
+    // with a later layout that has it.
+    void regrab_for_new_layout() {
+        Display* display = display_.get();
+        const auto& log = logging::logger();
+        const std::vector<unsigned int> old_variants = variants_;
+        read_lock_modifiers();
+        const bool locks_changed = old_variants != variants_;
+        for (auto& bound : bound_) {
+            const X11KeyLookup lookup = lookup_x11_key(display, bound.combination);
+            if (bound.key && lookup.key == bound.key && !locks_changed) {
+                continue;
+            }
+            if (bound.key) {
+                ungrab_key_variants(display, *bound.key, old_variants);
+                bound.key.reset();
+            }
+            if (!lookup.key) {
+                if (!bound.missing) {
+                    log.warning("Hotkey \"{}\" no longer works: {}", bound.text, lookup.error);
+                }
+                bound.missing = true;
+                continue;
+            }
+            bound.missing = false;
+            const int error = grab_key_variants(display, *lookup.key, variants_);
+            if (error == BadAccess) {
+                log.warning(KEY_TAKEN_WARNING, bound.text);
+            } else if (error != 0) {
+                log.warning("Cannot bind hotkey \"{}\": {}", bound.text, x11_error_text(display, error));
+            } else {
+                bound.key = lookup.key;
+                log.debug("Hotkey \"{}\" follows the keyboard layout: key code {}, modifiers {:#x}",
+                          bound.text, lookup.key->keycode, lookup.key->modifiers);
+            }
+        }
+        held_.clear();
     }
 
     // One physical press is one action, however long the key is held.
@@ -242,10 +325,9 @@ private:
     }
 
     void dispatch(const XKeyEvent& event) {
-        const unsigned int modifiers =
-            event.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask) & ~lock_bits_;
+        const unsigned int modifiers = event.state & CORE_MODIFIERS & ~lock_bits_;
         for (const auto& bound : bound_) {
-            if (bound.key.keycode != event.keycode || bound.key.modifiers != modifiers) {
+            if (!bound.key || bound.key->keycode != event.keycode || bound.key->modifiers != modifiers) {
                 continue;
             }
             try {
@@ -261,7 +343,8 @@ private:
 
     DisplayPtr display_;
     std::vector<unsigned int> variants_;
-    unsigned int lock_bits_ = 0;
+    unsigned int lock_bits_ = 0; // every lock modifier, which a grab and a press ignore
+    int xkb_event_base_ = -1;    // -1 without the keyboard extension
     WakePipe wake_;
     std::vector<BoundKey> bound_;      // event thread only
     std::map<unsigned int, int> held_; // keycodes down now, with the repeats seen; event thread only

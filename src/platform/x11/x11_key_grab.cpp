@@ -2,6 +2,7 @@
 #include "platform/x11/x11_key_grab.hpp"
 
 #include "platform/x11/x11_error_trap.hpp"
+#include "platform/x11/x11_key_levels.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -109,18 +110,25 @@ X11KeyLookup lookup_x11_key(Display* display, const KeyCombination& combination)
     if (keysym == NoSymbol) {
         return {std::nullopt, "unknown key name \"" + combination.key + "\""};
     }
-    const KeyCode keycode = XKeysymToKeycode(display, keysym);
-    if (keycode == 0) {
-        return {std::nullopt, "the keyboard has no key \"" + combination.key + "\""};
+    // The key that types the symbol in the current layout, with the modifiers of its level: a grab of
+    // any key that merely carries the symbol somewhere would take a key the player types.
+    const auto level = find_key_level(display, keysym, lock_bits(display));
+    if (!level) {
+        return {std::nullopt, "the keyboard's current layout has no key \"" + combination.key + "\""};
     }
-    X11Key key{.keycode = keycode};
-    key.modifiers = (combination.shift ? ShiftMask : 0U) | (combination.ctrl ? ControlMask : 0U) |
-                    (combination.alt ? Mod1Mask : 0U) | (combination.super ? Mod4Mask : 0U);
+    X11Key key{.keycode = level->keycode};
+    key.modifiers = level->modifiers | (combination.shift ? ShiftMask : 0U) |
+                    (combination.ctrl ? ControlMask : 0U) | (combination.alt ? Mod1Mask : 0U) |
+                    (combination.super ? Mod4Mask : 0U);
     return {key, {}};
 }
 
 unsigned int num_lock_mask(Display* display) {
     return mask_of_keysym(display, XK_Num_Lock);
+}
+
+unsigned int lock_bits(Display* display) {
+    return LockMask | num_lock_mask(display) | mask_of_keysym(display, XK_Scroll_Lock);
 }
 
 std::vector<unsigned int> lock_variants(Display* display) {

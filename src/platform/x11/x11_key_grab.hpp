@@ -16,13 +16,19 @@ namespace gemsight::platform::x11 {
 // A key combination as the X server sees it.
 struct X11Key {
     KeyCode keycode = 0;
-    unsigned int modifiers = 0; // ShiftMask, ControlMask, Mod1Mask (Alt), Mod4Mask (Super)
+    // ShiftMask, ControlMask, Mod1Mask (Alt), Mod4Mask (Super), and those the key's level needs
+    // (Mod5Mask for AltGr on most layouts).
+    unsigned int modifiers = 0;
+
+    friend bool operator==(const X11Key&, const X11Key&) = default;
 };
 
 // The key sym for a key name ("]", "delete", "F5", "a"), or NoSymbol.
 [[nodiscard]] KeySym keysym_for_key_name(const std::string& name);
 
-// Resolves a combination on this display's keyboard; the error text says why it cannot be pressed.
+// Resolves a combination on this display's keyboard in its current layout and group: the key that
+// types the symbol and the modifiers of that level, with the combination's own; the error text says
+// why it cannot be pressed.
 struct X11KeyLookup {
     std::optional<X11Key> key;
     std::string error;
@@ -33,6 +39,8 @@ struct X11KeyLookup {
 // lacks), and every combination of them: a grab must name each one, or the key fails to fire
 // while a lock is on.
 [[nodiscard]] unsigned int num_lock_mask(Display* display);
+// LockMask with the NumLock and ScrollLock bits.
+[[nodiscard]] unsigned int lock_bits(Display* display);
 [[nodiscard]] std::vector<unsigned int> lock_variants(Display* display);
 
 // Grabs the key on the root window with every lock variant and waits for the server's verdict.

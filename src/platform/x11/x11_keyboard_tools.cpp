@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -63,13 +64,25 @@ XTestKeyboard::~XTestKeyboard() = default;
 
 namespace {
 
+// A key that sets each modifier bit of the combination (the first one the modifier map lists that
+// types a symbol): Shift_L for Shift, the AltGr key for the level-three modifier of a layout.
 std::vector<KeyCode> modifier_keycodes(Display* display, const X11Key& key) {
-    const std::pair<unsigned int, KeySym> modifier_keys[] = {
-        {ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}, {Mod1Mask, XK_Alt_L}, {Mod4Mask, XK_Super_L}};
+    std::unique_ptr<XModifierKeymap, decltype(&XFreeModifiermap)> map(XGetModifierMapping(display),
+                                                                      &XFreeModifiermap);
     std::vector<KeyCode> held;
-    for (const auto& [mask, keysym] : modifier_keys) {
-        if ((key.modifiers & mask) != 0) {
-            held.push_back(XKeysymToKeycode(display, keysym));
+    if (!map) {
+        return held;
+    }
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if ((key.modifiers & (1U << static_cast<unsigned int>(modifier))) == 0) {
+            continue;
+        }
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
+            if (keycode != 0 && XkbKeycodeToKeysym(display, keycode, 0, 0) != NoSymbol) {
+                held.push_back(keycode);
+                break;
+            }
         }
     }
     return held;

@@ -3,7 +3,6 @@
 #include "logging/log_core.hpp"
 #include "platform/x11/x11_keyboard_tools.hpp"
 #include "private_x_server.hpp"
-#include "unit/logging/capturing_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +11,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+extern "C" char** environ; // NOLINT: POSIX declares it nowhere
 
 namespace gemsight::platform::x11 {
 namespace {
@@ -62,6 +66,45 @@ std::vector<std::string> keys_of(const std::vector<Press>& presses) {
     return keys;
 }
 
+// Keeps every record, and lets a test await one.
+class WaitableSink : public logging::Sink {
+public:
+    void write(const logging::LogRecord& record) override {
+        {
+            std::lock_guard lock(mutex_);
+            records_.push_back(record);
+        }
+        changed_.notify_all();
+    }
+    [[nodiscard]] std::vector<std::string> messages(logging::LogLevel level, const std::string& part = {}) {
+        std::lock_guard lock(mutex_);
+        return matching(level, part);
+    }
+    // The messages at `level` containing `part`, once there are at least `count`.
+    std::vector<std::string> wait_for(logging::LogLevel level, const std::string& part, std::size_t count) {
+        std::unique_lock lock(mutex_);
+        EXPECT_TRUE(
+            changed_.wait_for(lock, PRESS_WAIT, [&] { return matching(level, part).size() >= count; }))
+            << "only " << matching(level, part).size() << " of " << count << " lines with \"" << part << "\"";
+        return matching(level, part);
+    }
+
+private:
+    std::vector<std::string> matching(logging::LogLevel level, const std::string& part) const {
+        std::vector<std::string> out;
+        for (const auto& record : records_) {
+            if (record.level == level && record.message.find(part) != std::string::npos) {
+                out.push_back(record.message);
+            }
+        }
+        return out;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<logging::LogRecord> records_;
+};
+
 class LogCapture {
 public:
     LogCapture() : id_(logging::log_core().add_sink(sink_, logging::LogLevel::TRACE)) {}
@@ -69,27 +112,17 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     [[nodiscard]] std::vector<std::string> debug_lines() const {
-        std::vector<std::string> out;
-        for (const auto& record : sink_->records()) {
-            if (record.level == logging::LogLevel::DEBUG) {
-                out.push_back(record.message);
-            }
-        }
-        return out;
+        return sink_->messages(logging::LogLevel::DEBUG);
     }
     [[nodiscard]] std::vector<std::string> warnings() const {
-        std::vector<std::string> out;
-        for (const auto& record : sink_->records()) {
-            if (record.level == logging::LogLevel::WARNING) {
-                out.push_back(record.message);
-            }
-        }
-        return out;
+        return sink_->messages(logging::LogLevel::WARNING);
+    }
+    std::vector<std::string> wait_for(logging::LogLevel level, const std::string& part, std::size_t count) {
+        return sink_->wait_for(level, part, count);
     }
 
 private:
-    std::shared_ptr<logging::testing_support::CapturingSink> sink_ =
-        std::make_shared<logging::testing_support::CapturingSink>();
+    std::shared_ptr<WaitableSink> sink_ = std::make_shared<WaitableSink>();
     logging::SinkId id_;
 };
 
@@ -116,12 +149,32 @@ protected:
         if (keyboard_) {
             keyboard_->set_num_lock(false);
         }
+        if (layout_changed_) {
+            set_layout("us"); // the server keeps a layout across tests
+        }
+    }
+
+    // Loads a keyboard layout into the server as a player's desktop would, and reopens the test's
+    // keyboard so it types in that layout.
+    void set_layout(const std::string& layout) {
+        layout_changed_ = layout != "us";
+        const std::string display_name = display();
+        const char* argv[] = {"setxkbmap", "-display", display_name.c_str(), layout.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, const_cast<char* const*>(argv), environ),
+                  0)
+            << "setxkbmap is missing (scripts/install-deps installs x11-xkb-utils)";
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "setxkbmap " << layout << " failed";
+        keyboard_ = std::make_unique<XTestKeyboard>(display());
     }
 
     [[nodiscard]] static const std::string& display() { return server_->display(); }
 
     static test_support::PrivateXServer* server_;
     std::unique_ptr<XTestKeyboard> keyboard_;
+    bool layout_changed_ = false;
 };
 
 test_support::PrivateXServer* X11HotkeyFacilityTest::server_ = nullptr;
@@ -256,6 +309,87 @@ TEST_F(X11HotkeyFacilityTest, AHandlerMayUnbindEveryKey) {
     facility.unbind_all();
     ForeignKeyGrabber other(display());
     EXPECT_TRUE(other.grab("["));
+}
+
+// Each layout types the hotkeys' symbols on its own keys and levels: "]" is AltGr+9 on a German
+// keyboard and AltGr+")" on a French one. The key under the symbol typed without AltGr is the player's
+// (9, ß, ")"), and must neither fire nor be taken from other programs.
+struct LayoutCase {
+    std::string layout;
+    std::vector<std::pair<std::string, std::string>> keys; // hotkey, what its key types without modifiers
+};
+
+class X11HotkeyLayoutTest : public X11HotkeyFacilityTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(X11HotkeyLayoutTest, TheLayoutsCombinationFiresAndThePlainKeyStaysFree) {
+    const LayoutCase& layout = GetParam();
+    set_layout(layout.layout);
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    std::vector<std::string> hotkeys;
+    for (const auto& [hotkey, plain] : layout.keys) {
+        ASSERT_TRUE(facility.bind(hotkey, log.handler())) << hotkey;
+        hotkeys.push_back(hotkey);
+    }
+    {
+        ForeignKeyGrabber other(display());
+        for (const auto& [hotkey, plain] : layout.keys) {
+            EXPECT_TRUE(other.grab(plain)) << "plain \"" << plain << "\" was taken for \"" << hotkey << "\"";
+            EXPECT_FALSE(other.grab(hotkey)) << hotkey << " is not held by the facility";
+        }
+    }
+    for (const auto& [hotkey, plain] : layout.keys) {
+        keyboard_->press(plain);
+    }
+    for (const auto& hotkey : hotkeys) {
+        keyboard_->press(hotkey);
+    }
+    // Delivered in order: a plain key that fired would come before the combinations.
+    EXPECT_EQ(keys_of(log.wait_for(hotkeys.size())), hotkeys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, X11HotkeyLayoutTest,
+    ::testing::Values(
+        LayoutCase{"de", {{"]", "9"}, {"[", "8"}, {"\\", "ssharp"}, {"=", "0"}, {"alt+delete", "delete"}}},
+        LayoutCase{
+            "fr", {{"]", "parenright"}, {"[", "parenleft"}, {"\\", "underscore"}, {"alt+delete", "delete"}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.layout; });
+
+TEST_F(X11HotkeyFacilityTest, KeysFollowANewLayoutAndOneTheLayoutLacksComesBackWithIt) {
+    set_layout("de");
+    X11HotkeyFacility facility(display());
+    PressLog log;
+    LogCapture capture;
+    ASSERT_TRUE(facility.bind("]", log.handler()));
+    ASSERT_TRUE(facility.bind("ssharp", log.handler()));
+
+    // A US layout: "]" has a key of its own, and no key types ß.
+    set_layout("us");
+    EXPECT_EQ(capture.wait_for(logging::LogLevel::WARNING, "ssharp", 1),
+              std::vector<std::string>{
+                  "Hotkey \"ssharp\" no longer works: the keyboard's current layout has no key \"ssharp\""});
+    capture.wait_for(logging::LogLevel::DEBUG, "follows the keyboard layout", 1);
+    keyboard_->press("]");
+    EXPECT_EQ(keys_of(log.wait_for(1)), std::vector<std::string>{"]"});
+
+    // Back to German: both keys are placed again.
+    set_layout("de");
+    capture.wait_for(logging::LogLevel::DEBUG, "follows the keyboard layout", 3);
+    keyboard_->press("9");
+    keyboard_->press("ssharp");
+    keyboard_->press("]");
+    EXPECT_EQ(keys_of(log.wait_for(3)), (std::vector<std::string>{"]", "ssharp", "]"}));
+    EXPECT_EQ(capture.warnings().size(), 1U) << "the missing key is told once";
+}
+
+TEST_F(X11HotkeyFacilityTest, ASymbolNoKeyOfTheLayoutTypesIsAWarning) {
+    X11HotkeyFacility facility(display());
+    LogCapture capture;
+    EXPECT_FALSE(facility.bind("ssharp", [](const std::string&) {}));
+    EXPECT_EQ(capture.warnings(),
+              std::vector<std::string>{
+                  "Cannot bind hotkey \"ssharp\": the keyboard's current layout has no key \"ssharp\""});
 }
 
 } // namespace
