@@ -86,12 +86,23 @@ struct ClaimRefreshEvent {
     double best_score = 0.0;
 };
 
+// How fast the game answered a grid run's clicks, from each click to the settled screen, and the
+// longest wait for an answer that followed from it.
+struct GamePaceFigures {
+    int answers = 0;
+    double fastest_seconds = 0.0;
+    double median_seconds = 0.0;
+    double slowest_seconds = 0.0;
+    double limit_seconds = 0.0;
+};
+
 struct TaskFinishedEvent {
     std::string task_type;
     TaskEndReason reason = TaskEndReason::completed;
     int total = 0;   // essences judged (grid scans; 0 otherwise)
     int skipped = 0; // essences left alone because a reading or a click could not be trusted
     std::map<std::string, int> counts;
+    std::optional<GamePaceFigures> pace; // grid runs; absent for other tasks
 };
 
 class EventSink {

@@ -72,6 +72,7 @@ void ReportCollector::task_finished(const core::TaskFinishedEvent& event) {
     report->end_reason = std::string(core::to_string(event.reason));
     report->total = event.total;
     report->counts = event.counts;
+    report->pace = event.pace;
     const auto& log = logging::logger();
     try {
         const std::string name = store_->save(std::move(*report));

@@ -241,7 +241,16 @@ ordered_json to_json(const ScanReport& report) {
             {"total", report.total},
             {"counts", std::move(counts)},
             {"summary", to_json(summarize(report))},
-            {"records", std::move(records)}};
+            {"records", std::move(records)},
+            {"game_pace", report.pace ? to_json(*report.pace) : ordered_json(nullptr)}};
+}
+
+ordered_json to_json(const core::GamePaceFigures& pace) {
+    return {{"answers", pace.answers},
+            {"fastest_seconds", pace.fastest_seconds},
+            {"median_seconds", pace.median_seconds},
+            {"slowest_seconds", pace.slowest_seconds},
+            {"limit_seconds", pace.limit_seconds}};
 }
 
 ScanReport scan_report_from_json(const json& value) {
@@ -258,6 +267,13 @@ ScanReport scan_report_from_json(const json& value) {
     report.counts = value.value("counts", std::map<std::string, int>{});
     for (const json& record : value.at("records")) {
         report.records.push_back(record_from_json(record));
+    }
+    if (const auto pace = value.find("game_pace"); pace != value.end() && !pace->is_null()) {
+        report.pace = core::GamePaceFigures{.answers = pace->at("answers").get<int>(),
+                                            .fastest_seconds = pace->at("fastest_seconds").get<double>(),
+                                            .median_seconds = pace->at("median_seconds").get<double>(),
+                                            .slowest_seconds = pace->at("slowest_seconds").get<double>(),
+                                            .limit_seconds = pace->at("limit_seconds").get<double>()};
     }
     return report;
 }

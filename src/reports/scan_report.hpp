@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ScanReport {
     int total = 0;             // essences judged treasure or trash
     std::map<std::string, int> counts;
     std::vector<core::EssenceEvent> records; // in the order visited
+    // How fast the game answered the run's clicks; absent in reports written before it was recorded.
+    std::optional<core::GamePaceFigures> pace;
 };
 
 // Per-verdict numbers of a report, for lists and headers.
@@ -38,10 +41,11 @@ struct ReportSummary {
 
 [[nodiscard]] ReportSummary summarize(const ScanReport& report);
 
-// Key order is the file format's: meta, summary, then the records.
+// Key order is the file format's: meta, summary, the records, then the game's pace.
 [[nodiscard]] nlohmann::ordered_json to_json(const ScanReport& report);
 [[nodiscard]] nlohmann::ordered_json to_json(const core::EssenceEvent& record);
 [[nodiscard]] nlohmann::ordered_json to_json(const ReportSummary& summary);
+[[nodiscard]] nlohmann::ordered_json to_json(const core::GamePaceFigures& pace);
 // Reads what `to_json` wrote; throws nlohmann::json::exception or std::invalid_argument on anything else.
 [[nodiscard]] ScanReport scan_report_from_json(const nlohmann::json& json);
 

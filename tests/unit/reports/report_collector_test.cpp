@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace gemsight::reports {
 namespace {
@@ -69,6 +71,47 @@ TEST_F(ReportCollectorTest, AnUndoNamesItsSourceAndOtherTasksGetNoReport) {
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->task_type, "undo");
     EXPECT_EQ(report->source_report, "scan_20261215_100000");
+}
+
+TEST_F(ReportCollectorTest, TheGamePaceGoesIntoTheReportAfterTheRecordsAndOlderReportsStillLoad) {
+    collector_.task_started({.task_type = "essence"});
+    collector_.essence(cell(1));
+    const core::GamePaceFigures pace{.answers = 7,
+                                     .fastest_seconds = 0.25,
+                                     .median_seconds = 0.5,
+                                     .slowest_seconds = 1.25,
+                                     .limit_seconds = 5.0};
+    collector_.task_finished({.task_type = "essence", .total = 1, .pace = pace});
+    const auto report = store_->load(collector_.last_saved().value_or(""));
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report->pace.has_value());
+    EXPECT_EQ(report->pace->answers, 7);
+    EXPECT_DOUBLE_EQ(report->pace->median_seconds, 0.5);
+    EXPECT_DOUBLE_EQ(report->pace->slowest_seconds, 1.25);
+    EXPECT_DOUBLE_EQ(report->pace->limit_seconds, 5.0);
+
+    // Added last: the keys before it keep their order.
+    const nlohmann::ordered_json json = to_json(*report);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) {
+        keys.push_back(item.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "task_type", "dry_run", "source_report", "started_at",
+                                              "finished_at", "end_reason", "total", "counts", "summary",
+                                              "records", "game_pace"}));
+    EXPECT_DOUBLE_EQ(json["game_pace"]["fastest_seconds"].get<double>(), 0.25);
+
+    // A report written before the pace was kept has none, and reads as such.
+    nlohmann::json older = json;
+    older.erase("game_pace");
+    EXPECT_FALSE(scan_report_from_json(older).pace.has_value());
+    // A run without figures (another task's sink, say) writes null.
+    collector_.task_started({.task_type = "essence"});
+    collector_.task_finished({.task_type = "essence"});
+    const auto without = store_->load(collector_.last_saved().value_or(""));
+    ASSERT_TRUE(without.has_value());
+    EXPECT_FALSE(without->pace.has_value());
+    EXPECT_TRUE(to_json(*without)["game_pace"].is_null());
 }
 
 TEST_F(ReportCollectorTest, AnUnwritableFolderIsLoggedNotThrown) {
