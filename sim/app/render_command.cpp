@@ -3,6 +3,7 @@
 
 #include "sim/app/command_arguments.hpp"
 #include "sim/render/offline_renderer.hpp"
+#include "sim/render/skin.hpp"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -23,9 +24,9 @@ std::filesystem::path default_data_dir() {
 }
 
 int run_render_command(const std::vector<std::string>& args, std::ostream& out) {
-    std::vector<std::string> known{"--resolution",  "--seed",   "--count", "--select",
-                                   "--scroll-rows", "--screen", "--noise", "--jpeg",
-                                   "--brightness",  "--data",   "--out",   "--truth"};
+    std::vector<std::string> known{"--resolution", "--seed",  "--count", "--select",     "--scroll-rows",
+                                   "--screen",     "--noise", "--jpeg",  "--brightness", "--data",
+                                   "--out",        "--truth", "--skin"};
     known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
     const auto options = parse_options(args, known, {{"-o", "--out"}});
     for (const char* required : {"--resolution", "--out"}) {
@@ -73,7 +74,14 @@ int run_render_command(const std::vector<std::string>& args, std::ostream& out) 
         degradation.brightness = parse_number<int>("--brightness", *brightness);
     }
 
-    const OfflineFrame frame = render_offline(game, resolution, degradation, faults.single_frame());
+    // A skin is read before anything is drawn, so that a bad one is reported without output.
+    std::unique_ptr<ScreenRenderer> skinned;
+    if (const auto skin = get("--skin")) {
+        skinned = std::make_unique<ScreenRenderer>(load_skin(*skin));
+    }
+    const OfflineFrame frame =
+        skinned ? render_offline(*skinned, game, resolution, degradation, faults.single_frame())
+                : render_offline(game, resolution, degradation, faults.single_frame());
     const std::filesystem::path image_path = *get("--out");
     if (!cv::imwrite(image_path.string(), frame.image)) {
         throw std::runtime_error("cannot write image " + image_path.string());

@@ -12,7 +12,9 @@ inline constexpr const char* render_usage =
     "render --resolution WxH --seed S --count N --select I [--scroll-rows R] [--screen "
     "essence|delivery|other]\n"
     "         [--noise SIGMA] [--jpeg Q] [--brightness B] [--data DIR] -o OUT.png --truth TRUTH.json\n"
-    "         [--unknown-stat P] [--toast P] [--drop-clicks P] [--late-panel P] [--torn-frames P]";
+    "         [--unknown-stat P] [--toast P] [--drop-clicks P] [--late-panel P] [--torn-frames P]\n"
+    "         [--skin SKIN.json]\n"
+    "         --skin: draws the game with another font, text size, colours and icons (a JSON file)";
 
 // Where the game's data files are looked for when --data is not given.
 [[nodiscard]] std::filesystem::path default_data_dir();

@@ -63,7 +63,7 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
     const std::optional<std::filesystem::path>& state_file = options.state_file;
 
     const StopSignals stop_signals;
-    GameHost host(make_window_game(options), nullptr, resolution, options.faults);
+    GameHost host(make_window_game(options), make_window_renderer(options), resolution, options.faults);
     start_latency(host, options);
     x11::X11GameWindow window(resolution, game_window_title);
 

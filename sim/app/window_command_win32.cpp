@@ -66,7 +66,8 @@ int run_window_command(const std::vector<std::string>& args, std::ostream& out) 
     }
     declare_per_monitor_dpi_awareness();
     const ConsoleStop console_stop;
-    GameHost host(make_window_game(options), nullptr, options.resolution, options.faults);
+    GameHost host(make_window_game(options), make_window_renderer(options), options.resolution,
+                  options.faults);
     start_latency(host, options);
     win32::Win32GameWindow window(host, options.resolution, game_window_title);
 

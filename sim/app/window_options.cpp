@@ -42,8 +42,9 @@ std::optional<WindowResize> take_resize_after(std::vector<std::string>& args) {
 WindowOptions parse_window_options(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const std::optional<WindowResize> resize_after = take_resize_after(args);
-    std::vector<std::string> known{"--resolution", "--seed", "--count",   "--state-file",
-                                   "--screen",     "--data", "--latency", "--initial-select"};
+    std::vector<std::string> known{"--resolution", "--seed",           "--count",
+                                   "--state-file", "--screen",         "--data",
+                                   "--latency",    "--initial-select", "--skin"};
     known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
     const auto options = parse_options(args, known);
     for (const char* required : {"--resolution", "--seed", "--count"}) {
@@ -83,6 +84,9 @@ WindowOptions parse_window_options(const std::vector<std::string>& given) {
     if (options.contains("--state-file")) {
         out.state_file = options.at("--state-file");
     }
+    if (options.contains("--skin")) {
+        out.skin = load_skin(options.at("--skin"));
+    }
     out.data_dir =
         options.contains("--data") ? std::filesystem::path(options.at("--data")) : default_data_dir();
     return out;
@@ -97,6 +101,10 @@ NorvaneGame make_window_game(const WindowOptions& options) {
                                                  : std::nullopt);
     }
     return game;
+}
+
+std::shared_ptr<ScreenRenderer> make_window_renderer(const WindowOptions& options) {
+    return options.skin ? std::make_shared<ScreenRenderer>(*options.skin) : nullptr;
 }
 
 void start_latency(GameHost& host, const WindowOptions& options) {

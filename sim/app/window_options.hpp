@@ -7,8 +7,11 @@
 #include "sim/model/inventory_generator.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/model/sim_faults.hpp"
+#include "sim/render/screen_renderer.hpp"
+#include "sim/render/skin.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ struct WindowOptions {
     // --initial-select N|none: the essence selected at the start (-1 for none); the first when absent.
     std::optional<int> initial_select;
     std::optional<WindowResize> resize_after; // --resize-after N WxH
+    std::optional<Skin> skin;                 // --skin, read and checked; the game's own look when absent
 };
 
 // Throws std::invalid_argument for a missing or bad option.
@@ -39,6 +43,9 @@ struct WindowOptions {
 
 // The game the options describe, on its first screen.
 [[nodiscard]] NorvaneGame make_window_game(const WindowOptions& options);
+
+// The renderer the window draws with: one with the skin, or none for the game's own (the host's default).
+[[nodiscard]] std::shared_ptr<ScreenRenderer> make_window_renderer(const WindowOptions& options);
 
 // With --latency, makes the hosted game answer clicks late, on the real clock.
 void start_latency(GameHost& host, const WindowOptions& options);

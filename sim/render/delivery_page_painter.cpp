@@ -14,45 +14,46 @@ void centred_text(Canvas& canvas, TextPainter& text, const std::string& s, doubl
 
 } // namespace
 
-void paint_delivery_background(Canvas& canvas, const GameLayout& layout, TextPainter& text) {
-    canvas.fill({0, 0, layout.width(), layout.height()}, palette::screen);
-    paint_top_bar(canvas, layout, text, "地区建设");
+void paint_delivery_background(Canvas& canvas, const GameLayout& layout, TextPainter& text,
+                               const Look& look) {
+    canvas.fill({0, 0, layout.width(), layout.height()}, look.colours.background);
+    paint_top_bar(canvas, layout, text, look, "地区建设");
     const UiRect storage{60, 103, 330, 173};
     canvas.fill(storage, palette::tab_idle);
-    centred_text(canvas, text, "仓储节点", 26, storage, palette::text_dim);
+    centred_text(canvas, text, "仓储节点", 26, storage, look.colours.text_dim);
     const UiRect active = GameLayout::delivery_active_tab();
     canvas.fill(active, palette::tab_active);
     canvas.fill({active.x0, active.y1 - 6, active.x1, active.y1}, {40, 180, 250});
     centred_text(canvas, text, "运送委托列表", 30, active, palette::text_dark);
     const UiRect history{712, 103, 960, 173};
     canvas.fill(history, palette::tab_idle);
-    centred_text(canvas, text, "运送记录", 26, history, palette::text_dim);
+    centred_text(canvas, text, "运送记录", 26, history, look.colours.text_dim);
 
     text.draw(canvas.image(), "报酬", canvas.length(18), canvas.px(layout.anchor_right(1262)), canvas.py(236),
-              palette::text_dim);
+              look.colours.text_dim);
     for (int job = 0; job < GameLayout::job_count; ++job) {
         const UiRect row = layout.job_row(job);
         canvas.fill(row, {46, 41, 38});
         canvas.frame(row, 1.5, {78, 70, 64});
         const UiRect take{layout.anchor_right(1480), row.y0 + 35, layout.anchor_right(1600), row.y1 - 35};
         canvas.fill(take, {70, 120, 60});
-        centred_text(canvas, text, "接取", 20, take, palette::text_light);
+        centred_text(canvas, text, "接取", 20, take, look.colours.text);
     }
     const UiRect refresh = layout.refresh_button();
     canvas.fill(refresh, {60, 150, 220});
     centred_text(canvas, text, "刷新", 22, refresh, palette::text_dark);
 }
 
-void paint_delivery_jobs(Canvas& canvas, const GameLayout& layout, TextPainter& text,
+void paint_delivery_jobs(Canvas& canvas, const GameLayout& layout, TextPainter& text, const Look& look,
                          const DeliveryBoard& board) {
     const auto& jobs = board.jobs();
     for (int job = 0; job < GameLayout::job_count && job < static_cast<int>(jobs.size()); ++job) {
         const UiRect row = layout.job_row(job);
         const auto& entry = jobs[static_cast<std::size_t>(job)];
         text.draw(canvas.image(), entry.name, canvas.length(24), canvas.px(row.x0 + 30),
-                  canvas.py(row.y0 + 38), palette::text_light);
+                  canvas.py(row.y0 + 38), look.colours.text);
         text.draw(canvas.image(), "目的地 · 第" + std::to_string(job + 1) + "仓储节点", canvas.length(18),
-                  canvas.px(row.x0 + 30), canvas.py(row.y0 + 76), palette::text_dim);
+                  canvas.px(row.x0 + 30), canvas.py(row.y0 + 76), look.colours.text_dim);
         for (std::size_t slot = 0; slot < entry.rewards.size() && slot < 2; ++slot) {
             paint_reward(canvas, text, layout.reward_slot(job, static_cast<int>(slot)), entry.rewards[slot]);
         }
@@ -93,11 +94,11 @@ void paint_reward(Canvas& canvas, TextPainter& text, const UiRect& box, Reward r
     }
 }
 
-void paint_other_background(Canvas& canvas, const GameLayout& layout, TextPainter& text) {
-    canvas.fill({0, 0, layout.width(), layout.height()}, palette::screen);
-    paint_top_bar(canvas, layout, text, "角色");
+void paint_other_background(Canvas& canvas, const GameLayout& layout, TextPainter& text, const Look& look) {
+    canvas.fill({0, 0, layout.width(), layout.height()}, look.colours.background);
+    paint_top_bar(canvas, layout, text, look, "角色");
     text.draw(canvas.image(), "角色总览", canvas.length(34), canvas.px(60), canvas.py(150),
-              palette::text_light);
+              look.colours.text);
     const UiRect portrait{layout.width() / 2 - 260, 220, layout.width() / 2 + 260, layout.height() - 140};
     canvas.fill(portrait, {58, 50, 46});
     draw_gem(canvas, layout.width() / 2, layout.height() / 2, 120, {120, 100, 90});

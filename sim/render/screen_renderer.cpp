@@ -16,6 +16,9 @@ constexpr std::size_t max_cached_cards = 512;
 
 ScreenRenderer::ScreenRenderer(const std::filesystem::path& font) : text_(font) {}
 
+ScreenRenderer::ScreenRenderer(const Skin& skin)
+    : text_(skin.font.value_or(default_font_path), skin.font_index, skin.text_scale), look_(skin.look) {}
+
 cv::Mat ScreenRenderer::render(const NorvaneGame& game, core::Size window_size, const FrameOverlay& overlay) {
     const GameLayout layout(window_size);
     const std::lock_guard lock(mutex_);
@@ -26,18 +29,18 @@ cv::Mat ScreenRenderer::render(const NorvaneGame& game, core::Size window_size, 
         paint_cards(frame, layout, game);
         paint_scrollbar(canvas, layout, game);
         if (overlay.stale_panel) {
-            paint_detail_panel(canvas, layout, text_, game.data(),
+            paint_detail_panel(canvas, layout, text_, look_, game.data(),
                                overlay.panel_essence ? &*overlay.panel_essence : nullptr);
         } else {
-            paint_detail_panel(canvas, layout, text_, game.data(), game.selected_essence());
+            paint_detail_panel(canvas, layout, text_, look_, game.data(), game.selected_essence());
         }
         if (overlay.toast_top) {
-            paint_toast(canvas, layout, text_, *overlay.toast_top);
+            paint_toast(canvas, layout, text_, look_, *overlay.toast_top);
         }
         paint_uid(canvas, text_, game.uid()); // drawn over everything, as the game's overlay is
         break;
     case Screen::delivery:
-        paint_delivery_jobs(canvas, layout, text_, game.delivery());
+        paint_delivery_jobs(canvas, layout, text_, look_, game.delivery());
         paint_uid(canvas, text_, game.uid());
         break;
     case Screen::other:
@@ -60,13 +63,13 @@ const cv::Mat& ScreenRenderer::background(const GameLayout& layout, Screen scree
     Canvas canvas(image, layout.unit());
     switch (screen) {
     case Screen::essence:
-        paint_essence_background(canvas, layout, text_);
+        paint_essence_background(canvas, layout, text_, look_);
         break;
     case Screen::delivery:
-        paint_delivery_background(canvas, layout, text_);
+        paint_delivery_background(canvas, layout, text_, look_);
         break;
     case Screen::other:
-        paint_other_background(canvas, layout, text_);
+        paint_other_background(canvas, layout, text_, look_);
         break;
     }
     return backgrounds_.emplace(key, std::move(image)).first->second;
@@ -88,7 +91,7 @@ const cv::Mat& ScreenRenderer::card_face(const GameLayout& layout, const Norvane
     const int side = static_cast<int>(std::lround(GameLayout::card_size * layout.unit()));
     cv::Mat face(side, side, CV_8UC3);
     Canvas canvas(face, layout.unit());
-    paint_card(canvas, game.data(), essence, selected);
+    paint_card(canvas, look_, game.data(), essence, selected);
     return card_faces_.emplace(key, std::move(face)).first->second;
 }
 

@@ -4,6 +4,7 @@
 #include "core/point.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/model/sim_faults.hpp"
+#include "sim/render/skin.hpp"
 #include "sim/render/text_painter.hpp"
 
 #include <opencv2/core/mat.hpp>
@@ -21,6 +22,8 @@ namespace gemsight::sim {
 class ScreenRenderer {
 public:
     explicit ScreenRenderer(const std::filesystem::path& font = default_font_path);
+    // The game drawn with a skin's font, text size, colours and icons, at the same places.
+    explicit ScreenRenderer(const Skin& skin);
 
     // An 8-bit BGR image of `window_size` pixels. Throws std::invalid_argument for a size that is not
     // positive. `overlay` draws what a fault changes in this frame (a lagging panel, a banner).
@@ -34,6 +37,7 @@ private:
 
     std::mutex mutex_;
     TextPainter text_;
+    Look look_;
     std::map<std::tuple<int, int, int>, cv::Mat> backgrounds_;
     core::Size card_cache_size_;
     std::map<std::string, cv::Mat> card_faces_;

@@ -3,7 +3,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace gemsight::sim {
 
@@ -123,6 +125,38 @@ void draw_bin(Canvas& canvas, const UiRect& box, const cv::Scalar& colour, const
     for (int i = 0; i < 2; ++i) {
         const double x = box.x0 + w * (0.43 + 0.14 * i);
         canvas.fill({x - w * 0.03, box.y0 + h * 0.4, x + w * 0.03, box.y1 - h * 0.24}, background);
+    }
+}
+
+void draw_picture(Canvas& canvas, const UiRect& box, const cv::Mat& picture) {
+    const cv::Rect placed = canvas.rect(box);
+    cv::Mat& image = canvas.image();
+    const cv::Rect visible = placed & cv::Rect(0, 0, image.cols, image.rows);
+    if (visible.empty() || picture.empty()) {
+        return;
+    }
+    // Scaled with premultiplied alpha, so that transparent pixels lend no colour to the edges.
+    cv::Mat premultiplied;
+    picture.convertTo(premultiplied, CV_32FC4, 1.0 / 255.0);
+    std::vector<cv::Mat> channels;
+    cv::split(premultiplied, channels);
+    for (int c = 0; c < 3; ++c) {
+        channels[static_cast<std::size_t>(c)] = channels[static_cast<std::size_t>(c)].mul(channels[3]);
+    }
+    cv::merge(channels, premultiplied);
+    const bool shrinking = placed.width < picture.cols || placed.height < picture.rows;
+    cv::Mat scaled;
+    cv::resize(premultiplied, scaled, placed.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    for (int y = visible.y; y < visible.y + visible.height; ++y) {
+        const auto* source = scaled.ptr<cv::Vec4f>(y - placed.y);
+        auto* pixel = image.ptr<cv::Vec3b>(y);
+        for (int x = visible.x; x < visible.x + visible.width; ++x) {
+            const cv::Vec4f& s = source[x - placed.x];
+            const float keep = 1.0F - std::clamp(s[3], 0.0F, 1.0F);
+            for (int c = 0; c < 3; ++c) {
+                pixel[x][c] = cv::saturate_cast<std::uint8_t>(s[c] * 255.0F + pixel[x][c] * keep);
+            }
+        }
     }
 }
 

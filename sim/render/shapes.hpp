@@ -69,5 +69,7 @@ private:
 void draw_gem(Canvas& canvas, double cx, double cy, double radius, const cv::Scalar& colour);
 void draw_padlock(Canvas& canvas, const UiRect& box, bool closed, const cv::Scalar& colour);
 void draw_bin(Canvas& canvas, const UiRect& box, const cv::Scalar& colour, const cv::Scalar& background);
+// An 8-bit BGRA picture scaled to fill `box`, blended over what is there by its alpha.
+void draw_picture(Canvas& canvas, const UiRect& box, const cv::Mat& picture);
 
 } // namespace gemsight::sim

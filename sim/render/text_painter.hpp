@@ -20,15 +20,21 @@ inline const std::filesystem::path default_font_path = "/usr/share/fonts/truetyp
 
 class TextPainter {
 public:
-    // Throws std::runtime_error when the font cannot be loaded.
-    explicit TextPainter(const std::filesystem::path& font = default_font_path);
+    // Throws std::runtime_error when the font cannot be loaded. `face` picks a font of a collection
+    // (.ttc); every text height drawn is multiplied by `text_scale`.
+    explicit TextPainter(const std::filesystem::path& font = default_font_path, int face = 0,
+                         double text_scale = 1.0);
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
+    // True when FreeType loads face `face` of the font file.
+    [[nodiscard]] static bool can_load(const std::filesystem::path& font, int face);
+
     // Coverage mask (8-bit, one channel) of the text's line box at a pixel height; cached.
     [[nodiscard]] cv::Mat mask(const std::string& text, int pixel_height);
-    // Blends the text in `colour` with its left edge at `left` and its line box centred on `centre_y`.
+    // Blends the text in `colour`, at the pixel height times the text scale, with its left edge at `left` and
+    // its line box centred on `centre_y`.
     void draw(cv::Mat& image, const std::string& text, int pixel_height, int left, int centre_y,
               const cv::Scalar& colour);
     // As draw, centred horizontally on `centre_x`.
@@ -36,7 +42,11 @@ public:
                       const cv::Scalar& colour);
 
 private:
+    [[nodiscard]] int scaled(int pixel_height) const;
+
     std::mutex mutex_;
+    double text_scale_;
+    bool measured_exactly_; // the game's own font: its measured width holds all of its ink
     cv::Ptr<cv::freetype::FreeType2> font_;
     std::map<std::pair<std::string, int>, cv::Mat> cache_;
 };
