@@ -15,7 +15,8 @@ namespace {
 
 int run(const std::vector<std::string>& args) {
     try {
-        const auto options = parse_options(args, {"--resolution", "--seed", "--latency", "--ticket-after"});
+        const auto options =
+            parse_options(args, {"--resolution", "--seed", "--latency", "--ticket-after", "--skin"});
         for (const char* required : {"--resolution", "--seed"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -28,6 +29,9 @@ int run(const std::vector<std::string>& args) {
         session_options.screen = sim::Screen::delivery;
         if (options.contains("--latency")) {
             session_options.latency = sim::parse_latency(options.at("--latency"));
+        }
+        if (options.contains("--skin")) {
+            session_options.skin = options.at("--skin");
         }
         if (options.contains("--ticket-after")) {
             session_options.ticket_after =
@@ -47,11 +51,12 @@ int run(const std::vector<std::string>& args) {
     }
 }
 
-const Registration registration("sim-claim",
-                                {"sim-claim --resolution WxH --seed S [--latency MIN-MAX] [--ticket-after N]",
-                                 "runs the delivery claimer against the simulated game's job list in "
-                                 "virtual time and prints the result as JSON",
-                                 run});
+const Registration registration(
+    "sim-claim",
+    {"sim-claim --resolution WxH --seed S [--latency MIN-MAX] [--ticket-after N] [--skin SKIN.json]",
+     "runs the delivery claimer against the simulated game's job list in "
+     "virtual time and prints the result as JSON",
+     run});
 
 } // namespace
 } // namespace gemsight::tool

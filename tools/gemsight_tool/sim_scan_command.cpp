@@ -17,7 +17,7 @@ int run(const std::vector<std::string>& args) {
         const auto options =
             parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip", "--latency",
                                  "--fast-scan", "--unknown-stat", "--toast", "--drop-clicks", "--late-panel",
-                                 "--torn-frames", "--initial-select"});
+                                 "--torn-frames", "--initial-select", "--skin"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -33,6 +33,9 @@ int run(const std::vector<std::string>& args) {
         session_options.faults.drop_clicks = parse_probability(options, "--drop-clicks");
         session_options.faults.late_panel = parse_probability(options, "--late-panel");
         session_options.faults.torn_frames = parse_probability(options, "--torn-frames");
+        if (options.contains("--skin")) {
+            session_options.skin = options.at("--skin");
+        }
         if (options.contains("--initial-select")) {
             session_options.initial_select = parse_initial_select(options.at("--initial-select"));
         }
@@ -94,7 +97,7 @@ const Registration
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
                   "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off] [--unknown-stat P] "
                   "[--toast P] [--drop-clicks P] [--late-panel P] [--torn-frames P] "
-                  "[--initial-select N|none]",
+                  "[--initial-select N|none] [--skin SKIN.json]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});

@@ -20,6 +20,7 @@
 #include "sim/host/norvane_window.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/model/truth.hpp"
+#include "sim/render/skin.hpp"
 #include "window/window_manager.hpp"
 #include "wiring/engine_factory.hpp"
 
@@ -164,6 +165,9 @@ struct SimSessionOptions {
     std::optional<int> initial_select;
     std::optional<SimResizeAfter> resize_after;
     std::optional<SimPlayerInput> player_moves_pointer_after;
+    // A skin file: the game draws with its font, colours and icons (recognition keeps the templates
+    // cut from the game's own look). Absent: the game's own look.
+    std::optional<std::filesystem::path> skin;
 };
 
 // The selection `initial_select` asks for in an inventory of `count` essences; throws
@@ -213,8 +217,10 @@ public:
         game.set_screen(options.screen);
         game.select(initial_selection(options.initial_select, options.count));
         initial_inventory_ = game.inventory();
+        auto renderer = options.skin ? std::make_shared<sim::ScreenRenderer>(sim::load_skin(*options.skin))
+                                     : world.renderer;
         game_ = std::make_unique<sim::HostedNorvane>(desktop_, std::move(game), options.resolution,
-                                                     core::Point{0, 0}, world.renderer, options.faults);
+                                                     core::Point{0, 0}, std::move(renderer), options.faults);
         if (options.latency) {
             sim::Latency latency = *options.latency;
             latency.seed = options.seed;
