@@ -20,7 +20,7 @@ std::filesystem::path default_data_dir() {
     if (std::filesystem::exists(here)) {
         return here;
     }
-    return std::filesystem::path(NORVANE_SIM_SOURCE_DIR) / "resources" / "data" / "v2";
+    return std::filesystem::path(built_source_dir()) / "resources" / "data" / "v2";
 }
 
 int run_render_command(const std::vector<std::string>& args, std::ostream& out) {

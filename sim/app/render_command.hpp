@@ -19,6 +19,9 @@ inline constexpr const char* render_usage =
 // Where the game's data files are looked for when --data is not given.
 [[nodiscard]] std::filesystem::path default_data_dir();
 
+// The source tree this program was built from (a generated source of the build tree).
+const char* built_source_dir();
+
 // Returns the exit code; throws std::invalid_argument with a readable message for bad arguments.
 int run_render_command(const std::vector<std::string>& args, std::ostream& out);
 
