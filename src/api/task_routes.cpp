@@ -7,6 +7,7 @@
 #include "wiring/guards.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -50,6 +51,31 @@ bool read_start_dry_run(const server::Request& request) {
     const auto dry_run = reader.optional<bool>("dry_run", false, true);
     problems.raise_if_any();
     return *dry_run;
+}
+
+// The stop request's body is optional: none, an empty one or a null "task_type" stops whatever
+// runs; a "task_type" stops only a task of that kind.
+std::optional<std::string> read_stop_task_type(const server::Request& request) {
+    if (request.body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return std::nullopt;
+    }
+    const nlohmann::json body = server::parse_json_body(request);
+    server::ValidationProblems problems;
+    server::ObjectReader reader(body, problems);
+    std::optional<std::string> task_type;
+    if (reader.is_object() && reader.has("task_type") && !body.at("task_type").is_null()) {
+        task_type =
+            reader.choice("task_type", {"essence", "recognize_once", "delivery_claim", "undo"}, std::nullopt);
+    }
+    problems.raise_if_any();
+    return task_type;
+}
+
+nlohmann::json task_json(const std::optional<services::TaskIdentity>& task) {
+    if (!task) {
+        return nullptr;
+    }
+    return {{"task_type", task->task_type}, {"dry_run", task->dry_run}};
 }
 
 // A preview is the grid engine with its clicks on the buttons left out.
@@ -131,6 +157,16 @@ server::Router make_task_routes(TaskRouteDeps deps) {
             deps.scanner_service()->toggle_scan(
                 [&] { return toggle.task_type == TaskType::ESSENCE ? grid_engine : delivery_engine; });
             return server::Response::null_json();
+        },
+        kWaits);
+    // Never starts anything and needs no game window: a stop must work whatever the game does.
+    routes.post(
+        "/stop_task",
+        [deps](const server::Request& request) {
+            const auto task_type = read_stop_task_type(request);
+            const services::StopOutcome outcome = deps.scanner_service()->stop_running_task(task_type);
+            return server::Response::json(
+                {{"stopped", task_json(outcome.stopped)}, {"running", task_json(outcome.left_running)}});
         },
         kWaits);
     routes.get(

@@ -45,6 +45,9 @@ struct TaskRouteDeps {
 // /scanning_status; relative to "/api". The guarded ones check "active" then "exists" first.
 // /start_scanning takes an optional body {"dry_run": bool} and /toggle_scanning an optional
 // "dry_run" beside "task_type": true starts the essence scan as a preview that clicks no button.
+// POST /stop_task only ever stops: with an optional body {"task_type": …} it stops the running task
+// only when it is of that kind, and answers {"stopped": task or null, "running": task or null} (a
+// task is {"task_type", "dry_run"}; "running" names a task of another kind that it left alone).
 [[nodiscard]] server::Router make_task_routes(TaskRouteDeps deps);
 
 } // namespace gemsight::api

@@ -194,6 +194,35 @@ void ScannerService::toggle_scan(const ScannerFactory& scanner_factory) {
     }
 }
 
+std::optional<TaskIdentity> ScannerService::running_task() const {
+    const std::lock_guard lock(mutex_);
+    if (!is_running() || !current_engine_) {
+        return std::nullopt;
+    }
+    const auto* source = dynamic_cast<const core::EventSource*>(current_engine_.get());
+    if (source == nullptr) {
+        return TaskIdentity{.task_type = "unknown"};
+    }
+    const core::TaskStartedEvent started = source->started_event();
+    return TaskIdentity{.task_type = started.task_type, .dry_run = started.dry_run};
+}
+
+StopOutcome ScannerService::stop_running_task(const std::optional<std::string>& task_type) {
+    const std::lock_guard lock(mutex_);
+    StopOutcome outcome;
+    auto running = running_task();
+    if (!running) {
+        return outcome;
+    }
+    if (task_type && *task_type != running->task_type) {
+        outcome.left_running = std::move(running);
+        return outcome;
+    }
+    stop_scan();
+    outcome.stopped = std::move(running);
+    return outcome;
+}
+
 std::shared_ptr<core::AutomationEngine> ScannerService::get_current_engine() const {
     const std::lock_guard lock(mutex_);
     return current_engine_;

@@ -13,9 +13,25 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace gemsight::services {
+
+// Which task runs: its kind as the events name it ("essence", "recognize_once", "delivery_claim",
+// "undo"; "unknown" for an engine that does not report) and whether it is a preview.
+struct TaskIdentity {
+    std::string task_type;
+    bool dry_run = false;
+};
+
+// What an explicit stop did: the task it stopped, or else the task it left running because it was
+// of another kind than asked; both absent when nothing ran.
+struct StopOutcome {
+    std::optional<TaskIdentity> stopped;
+    std::optional<TaskIdentity> left_running;
+};
 
 class ScannerService final : public RunningTaskControl {
 public:
@@ -39,6 +55,11 @@ public:
     void stop_scan() override;
     // Stops whatever runs, or else starts the factory's task, as one step.
     void toggle_scan(const ScannerFactory& scanner_factory);
+    // Stops the running task, only when `task_type` is absent or names its kind, as one step; never
+    // starts anything. With nothing running it only answers so (no warning, no cue).
+    StopOutcome stop_running_task(const std::optional<std::string>& task_type = std::nullopt);
+    // The running task, or absent.
+    [[nodiscard]] std::optional<TaskIdentity> running_task() const;
 
     // The process is exiting: from now on every start is refused (logged, nothing runs). Takes no
     // lock, so a signal's thread can call it at once; a start already past its check still runs,

@@ -184,6 +184,78 @@ TEST_F(TasksApi, ToggleForTheEssenceTaskStopsARunningClaimer) {
     EXPECT_EQ(world_.events.of_type("task_started").size(), 1U);
 }
 
+// The explicit stop: it never starts a task, whatever ran before, and needs no game window.
+TEST_F(TasksApi, StopTaskWithNothingRunningStartsNothing) {
+    const nlohmann::json nothing{{"stopped", nullptr}, {"running", nullptr}};
+    EXPECT_EQ(client_.post("/api/stop_task").json(), nothing);
+
+    // A task that has just ended by itself: a toggle here would start a second one, a stop must not.
+    ASSERT_EQ(client_.post("/api/recognize_once").status, 200);
+    ASSERT_TRUE(wait_task_finished());
+    for (const char* body : {"", "{}", R"({"task_type": null})", R"({"task_type": "recognize_once"})"}) {
+        const auto reply = client_.post("/api/stop_task", body);
+        EXPECT_EQ(reply.status, 200) << body;
+        EXPECT_EQ(reply.json(), nothing) << body;
+    }
+    world_.session.game().vanish();
+    EXPECT_EQ(client_.post("/api/stop_task").json(), nothing);
+    EXPECT_EQ(status()["is_running"], false);
+    EXPECT_EQ(world_.events.of_type("task_started").size(), 1U);
+    EXPECT_EQ(world_.audio->enable_count(), 1);
+    EXPECT_EQ(world_.audio->disable_count(), 0);
+    EXPECT_EQ(log_.count("扫描未在运行。"), 0);
+}
+
+TEST_F(TasksApi, StopTaskStopsARunningPreviewAndNamesIt) {
+    const auto before = world_.session.inventory();
+    ClickGate gate(world_.desktop(), 5);
+    ASSERT_EQ(client_.post("/api/start_scanning", R"({"dry_run": true})").status, 200);
+    ASSERT_TRUE(gate.wait_held());
+    const auto reply = stop_through(gate, "/api/stop_task", R"({"task_type": "essence"})");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json(), (nlohmann::json{{"stopped", {{"task_type", "essence"}, {"dry_run", true}}},
+                                            {"running", nullptr}}));
+    EXPECT_EQ(status()["is_running"], false);
+    EXPECT_EQ(world_.audio->disable_count(), 1);
+    ASSERT_TRUE(wait_task_finished());
+    EXPECT_EQ(world_.events.of_type("task_finished").at(0).at("reason"), "stopped");
+    // A preview clicks no button, so the game's inventory is as it was.
+    EXPECT_EQ(world_.session.inventory(), before);
+}
+
+TEST_F(TasksApi, StopTaskForAnotherKindLeavesTheRunningTaskAlone) {
+    show_screen(sim::Screen::delivery);
+    ClickGate gate(world_.desktop(), 3);
+    ASSERT_EQ(client_.post("/api/toggle_scanning", R"({"task_type": "delivery_claim"})").status, 200);
+    ASSERT_TRUE(gate.wait_held());
+    const nlohmann::json claimer{{"task_type", "delivery_claim"}, {"dry_run", false}};
+    const auto left = client_.post("/api/stop_task", R"({"task_type": "essence"})");
+    EXPECT_EQ(left.status, 200);
+    EXPECT_EQ(left.json(), (nlohmann::json{{"stopped", nullptr}, {"running", claimer}}));
+    EXPECT_EQ(status()["is_running"], true);
+    EXPECT_EQ(world_.audio->disable_count(), 0);
+
+    const auto stopped = stop_through(gate, "/api/stop_task", "");
+    EXPECT_EQ(stopped.json(), (nlohmann::json{{"stopped", claimer}, {"running", nullptr}}));
+    EXPECT_EQ(status()["is_running"], false);
+    ASSERT_TRUE(wait_task_finished());
+    EXPECT_EQ(world_.events.of_type("task_started").size(), 1U);
+}
+
+TEST_F(TasksApi, StopTaskWithAnInvalidBodyAnswers422AndStopsNothing) {
+    ClickGate gate(world_.desktop(), 5);
+    ASSERT_EQ(client_.post("/api/start_scanning").status, 200);
+    ASSERT_TRUE(gate.wait_held());
+    for (const char* body : {R"({"task_type": "fishing"})", R"({"task_type": 1})", "[]", "{"}) {
+        const auto reply = client_.post("/api/stop_task", body);
+        ASSERT_EQ(reply.status, 422) << body;
+        EXPECT_EQ(reply.json().at("detail").at(0).at("loc").at(0), "body") << body;
+    }
+    EXPECT_EQ(status()["is_running"], true);
+    EXPECT_EQ(world_.audio->disable_count(), 0);
+    EXPECT_EQ(stop_through(gate, "/api/stop_task", "").json().at("stopped").at("task_type"), "essence");
+}
+
 TEST_F(TasksApi, EventStreamOfAWholeScanMatchesTheFinalInventory) {
     const auto before = world_.session.inventory();
     ASSERT_EQ(client_.post("/api/start_scanning").status, 200);

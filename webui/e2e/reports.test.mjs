@@ -34,6 +34,50 @@ function record(column, verdict, clicks, reason) {
   };
 }
 
+function writeReportFile(root, report) {
+  const dir = path.join(root, "reports");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, `${report.name}.json`), JSON.stringify(report));
+}
+
+// A preview that would unlock a locked essence, and a scan whose unlock click did not reach the game.
+const PREVIEW_NAME = "scan_20261215_110000";
+const UNVERIFIED_NAME = "scan_20261215_120000";
+function writeOtherReports(root) {
+  const unlock = (dryRun) => ({
+    ...record(1, "trash", [], "这个基质是养成材料，它不匹配任何已实装武器。"),
+    locked_before: true,
+    dry_run: dryRun,
+    clicks: [{ button: "lock", clicked: !dryRun, verified: dryRun ? null : false }],
+  });
+  const base = {
+    task_type: "essence",
+    source_report: null,
+    total: 1,
+    counts: {},
+    summary: { visited: 1, treasure: 0, trash: 1, skipped: 0, restored: 0, clicks: 0, changed: 0 },
+  };
+  writeReportFile(root, {
+    ...base,
+    name: PREVIEW_NAME,
+    dry_run: true,
+    started_at: "2026-12-15 11:00:00",
+    finished_at: "2026-12-15 11:01:00",
+    end_reason: "completed",
+    records: [unlock(true)],
+  });
+  writeReportFile(root, {
+    ...base,
+    name: UNVERIFIED_NAME,
+    dry_run: false,
+    started_at: "2026-12-15 12:00:00",
+    finished_at: "2026-12-15 12:01:00",
+    end_reason: "click_unverified",
+    summary: { ...base.summary, clicks: 1, changed: 1 },
+    records: [unlock(false)],
+  });
+}
+
 function writeReport(root) {
   const records = [
     record(1, "treasure", ["lock"], "这个基质是宝藏，因为它符合你设定的宝藏基质条件。"),
@@ -67,6 +111,7 @@ describe("scan reports page", { skip: skip ?? false }, () => {
   before(async () => {
     gemsight = await Gemsight.start();
     writeReport(gemsight.root);
+    writeOtherReports(gemsight.root);
     browser = await launchBrowser();
   });
   after(async () => {
@@ -96,6 +141,29 @@ describe("scan reports page", { skip: skip ?? false }, () => {
     assert.equal(csv.status(), 200);
     assert.match(csv.headers()["content-type"], /^text\/csv/);
     assert.equal((await csv.body()).subarray(0, 3).toString("hex"), "efbbbf");
+  });
+
+  test("a preview's report says so and what it would click; a click that is an unlock is named so", async () => {
+    for (const locale of ["zh-CN", "en"]) {
+      const { page, errors, context } = await openPage(browser, { locale });
+      await page.goto(`${gemsight.url()}/#/reports`);
+      const zh = locale === "zh-CN";
+      const list = page.getByTestId("reports-list");
+      await list.locator(`[data-name='${PREVIEW_NAME}']`).filter({ hasText: zh ? "预览" : "Preview" }).waitFor();
+      await list
+        .locator(`[data-name='${UNVERIFIED_NAME}']`)
+        .filter({ hasText: zh ? "已中止：点击未确认" : "aborted: clicks not confirmed" })
+        .waitFor();
+      await list.getByText(PREVIEW_NAME).click();
+      await page.getByTestId("report-kind").filter({ hasText: zh ? "预览" : "Preview" }).waitFor();
+      const table = page.getByTestId("report-table");
+      await table.getByText(zh ? "将解锁" : "Would unlock").waitFor();
+      await list.getByText(UNVERIFIED_NAME).click();
+      await table.getByText(zh ? /^解锁$/ : /^Unlocked$/).waitFor();
+      assert.equal(await table.getByText(/点击锁定按钮|Clicked lock|not clicked/).count(), 0);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
   });
 
   test("the undo says what it will do and, without a game window, why it cannot", async () => {

@@ -1,0 +1,155 @@
+// What the dashboard says about a task, against the real gemsight with the event stream played by
+// the test: the stop button only ever stops (and waits for its answer), a preview says it is one and
+// what it would click, every end reason reads as words with what to do (an unknown one as sent), and
+// an alert goes once its cause is gone. No game window is needed: the events stand for the task.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+
+const skip = missingPrerequisite();
+
+// Opens the dashboard with /ws/events answered by the test; resolves with the page and a function
+// that sends events to it.
+async function dashboardWithEvents(browser, gemsight, options = {}) {
+  const opened = await openPage(browser, options);
+  let socket = null;
+  let connected;
+  const ready = new Promise((resolve) => (connected = resolve));
+  await opened.page.routeWebSocket(/\/ws\/events$/, (ws) => {
+    socket = ws;
+    connected();
+  });
+  await opened.page.goto(`${gemsight.url()}/#/dashboard`);
+  await ready;
+  const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
+  return { ...opened, send };
+}
+
+const essence = (overrides = {}) => ({
+  type: "essence",
+  page: 1,
+  row: 1,
+  column: 1,
+  stats: [null, null, null],
+  levels: [null, null, null],
+  rarity: "5",
+  locked: false,
+  deprecated: false,
+  quality: "treasure",
+  matched_weapons: [],
+  actions: [],
+  ...overrides,
+});
+const finished = (task_type, reason) => ({ type: "task_finished", task_type, reason, total: 0, counts: {} });
+
+describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
+  let gemsight;
+  let browser;
+
+  before(async () => {
+    gemsight = await Gemsight.start();
+    browser = await launchBrowser();
+    assert.ok(await gemsight.has("POST", "/api/stop_task"), "gemsight serves the stop request");
+  });
+  after(async () => {
+    await browser?.close();
+    await gemsight?.stop();
+  });
+
+  test("the stop button asks for a stop, waits for the answer and never starts a task", async () => {
+    const { page, send, errors } = await dashboardWithEvents(browser, gemsight);
+    // The page believes a claimer runs that the server has already finished.
+    send({ type: "task_started", task_type: "delivery_claim" });
+    const stopButton = page.getByTestId("stop-task");
+    await stopButton.filter({ hasText: "停止交付领取" }).waitFor();
+    assert.equal(await page.getByTestId("start-essence").count(), 0, "no start button while a task runs");
+
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route("**/api/stop_task", async (route) => {
+      await held;
+      await route.continue();
+    });
+    const sent = page.waitForRequest((request) => request.url().endsWith("/api/stop_task"));
+    await stopButton.click();
+    const request = await sent;
+    assert.deepEqual(JSON.parse(request.postData()), { task_type: "delivery_claim" });
+    // In flight: the button cannot send again.
+    assert.equal(await stopButton.isDisabled(), true);
+    release();
+    await page.getByTestId("stop-notice").filter({ hasText: "没有正在运行的任务，什么也没有做。" }).waitFor();
+    assert.deepEqual((await gemsight.call("GET", "/api/scanning_status")).body, { is_running: false });
+    assert.ok(!gemsight.output.includes("正在启动扫描服务"), "nothing was started");
+
+    // The end, as the stream tells it, brings the start buttons back at once.
+    send(finished("delivery_claim", "stopped"));
+    await page.getByTestId("start-essence").waitFor({ timeout: 1000 });
+    assert.equal(await stopButton.count(), 0);
+    assert.deepEqual(errors, []);
+  });
+
+  test("a preview says it is one, and what it would click", async () => {
+    const { page, send, errors } = await dashboardWithEvents(browser, gemsight);
+    send(
+      { type: "task_started", task_type: "essence", dry_run: true },
+      essence({ locked: true, actions: ["lock"], dry_run: true }),
+      essence({ column: 2, quality: "trash", actions: ["deprecate"], dry_run: true }),
+    );
+    await page.getByTestId("task-status").filter({ hasText: "预览运行中" }).waitFor();
+    await page.getByTestId("stop-task").filter({ hasText: "停止预览" }).waitFor();
+    await page.getByTestId("progress").filter({ hasText: /^预览（不点击按钮）· 第 1 页/ }).waitFor();
+    const table = page.getByTestId("essence-table");
+    await table.getByText("将解锁").waitFor();
+    await table.getByText("将标记弃用").waitFor();
+    assert.equal(await table.getByText(/点击锁定按钮|^锁定$/).count(), 0);
+
+    send(finished("essence", "completed"));
+    await page.getByTestId("progress").filter({ hasText: /^预览已完成：共 2 个基质/ }).waitFor();
+    await page.getByTestId("end-advice").filter({ hasText: "没有点击任何按钮" }).waitFor();
+    assert.deepEqual(errors, []);
+  });
+
+  test("every end reason reads as words with what to do; an unknown one is shown as sent", async () => {
+    const cases = [
+      ["zh-CN", "click_unverified", /基质扫描已中止：点击未确认/, /以管理员身份运行 Gemsight/],
+      ["en", "click_unverified", /Essence scan aborted: clicks not confirmed/, /run Gemsight as administrator/],
+      ["zh-CN", "input_blocked", /基质扫描已结束（input_blocked）/, /“input_blocked”/],
+      // No game window here: a lost window is told as a closed one, an error as the game gone mid-task.
+      ["zh-CN", "window_lost", /基质扫描已中断/, /游戏窗口已关闭或找不到/],
+      ["en", "error", /Essence scan ended with an error/, /The game window closed while the task ran/],
+    ];
+    for (const [locale, reason, progress, advice] of cases) {
+      const { page, send, errors, context } = await dashboardWithEvents(browser, gemsight, { locale });
+      send({ type: "task_started", task_type: "essence" }, essence(), finished("essence", reason));
+      await page.getByTestId("progress").filter({ hasText: progress }).waitFor();
+      await page.getByTestId("end-advice").filter({ hasText: advice }).waitFor();
+      // The page keeps working after the end: the clock and the next task still show.
+      send({ type: "task_started", task_type: "delivery_claim" });
+      await page.getByTestId("progress").filter({ hasText: /等待第一次刷新|Waiting for the first refresh/ }).waitFor();
+      assert.deepEqual(errors, [], `${locale} ${reason}`);
+      await context.close();
+    }
+  });
+
+  test("a window alert goes once the window is back", async () => {
+    const { page, errors } = await dashboardWithEvents(browser, gemsight);
+    // The window probe answers as the real server does, first without a window, then with one.
+    let windowThere = false;
+    await page.route("**/api/screenshot?*", (route) =>
+      windowThere
+        ? route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify("data:image/png;base64,AA==") })
+        : route.fulfill({
+            status: 404,
+            contentType: "application/json",
+            body: JSON.stringify({ detail: "Target window not found. Tried titles: Norvane" }),
+          }),
+    );
+    await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
+    await page.getByTestId("start-essence").click();
+    await page.getByTestId("refusal").filter({ hasText: "未找到游戏窗口" }).waitFor();
+    windowThere = true;
+    await page.getByTestId("window-status").filter({ hasText: "已找到，在前台" }).waitFor({ timeout: 8000 });
+    await page.getByTestId("refusal").waitFor({ state: "detached", timeout: 2000 });
+    assert.deepEqual(errors, []);
+  });
+});
