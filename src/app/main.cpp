@@ -11,6 +11,7 @@
 #include "logging/logger.hpp"
 #include "logging/setup.hpp"
 #include "platform/console.hpp"
+#include "platform/display_loss.hpp"
 #include "platform/frame_memory.hpp"
 #include "services/scanner_service.hpp"
 #include "services/system_service.hpp"
@@ -18,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -72,6 +74,17 @@ int run_gemsight(const ServerConfig& config) {
         scanner_service->refuse_new_tasks();
         window->close();
     });
+    // The X server going away ends the task (its next desktop call fails) and the program, the same
+    // orderly way; the listener runs inside the call that met the loss, so it only flags and wakes.
+    std::atomic<bool> display_lost{false};
+    gemsight::platform::set_display_lost_listener(
+        [&window, &display_lost, scanner_service](const std::string& /*reason*/) {
+            display_lost = true;
+            scanner_service->refuse_new_tasks();
+            window->close();
+        });
+    const gemsight::app::Scope forget_display_listener(
+        [] { gemsight::platform::set_display_lost_listener({}); });
 
     // The server thread: returns once the socket is bound and the start half has run.
     try {
@@ -101,7 +114,7 @@ int run_gemsight(const ServerConfig& config) {
     server->wait();
     scanner_service->close();
     log.info("程序已退出。");
-    return ui_failure ? EXIT_FAILURE_AT_RUN : 0;
+    return ui_failure || display_lost ? EXIT_FAILURE_AT_RUN : 0;
 }
 
 } // namespace

@@ -70,6 +70,8 @@ public:
     // Starts the game window on this desktop and waits until the window manager has put it in front.
     std::unique_ptr<testing::SimWindow> open_game(testing::SimWindowOptions options);
     void press(const std::string& key_text);
+    // Kills the X server under everything on it, as a crash of the desktop would.
+    void kill_x_server() { x_server_.kill_now(); }
     [[nodiscard]] nlohmann::json get_json(const std::string& target);
     [[nodiscard]] int post_json(const std::string& target, const nlohmann::json& body);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <future>
@@ -77,6 +78,39 @@ INSTANTIATE_TEST_SUITE_P(Exit, ShutdownRace, ::testing::Values(ExitBy::signal, E
                          [](const auto& info) {
                              return info.param == ExitBy::signal ? "Signal" : "ExitRequest";
                          });
+
+// The desktop's X server dies mid-scan: the task ends and the program shuts down in order, with a line
+// that says why and a failure exit code, instead of Xlib ending the process from inside a call.
+TEST(XServerLoss, LosingTheXServerMidScanEndsTheTaskAndTheProgramInOrder) {
+    GameDesktop desktop;
+    GEMSIGHT_REQUIRE_DESKTOP(desktop);
+    auto game = desktop.open_game({.resolution = {1920, 1080}, .seed = 52, .count = 60});
+    auto& gemsight = desktop.gemsight();
+    ASSERT_EQ(desktop.post_json("/api/toggle_scanning", {{"task_type", "essence"}}), 200);
+    // Mid-scan: the first essence has been read, and the scan is clicking its way through the list.
+    ASSERT_TRUE(gemsight.wait_for_line(std::regex("(已识别当前基质)"), 30s)) << gemsight.output();
+
+    desktop.kill_x_server();
+    const auto code = gemsight.wait_exit(std::chrono::seconds(60));
+    ASSERT_TRUE(code.has_value()) << "still running; output:\n" << gemsight.output();
+    EXPECT_EQ(*code, 1) << gemsight.output();
+
+    std::string output = gemsight.output();
+    while (!output.empty() && output.back() == '\n') {
+        output.pop_back();
+    }
+    // The exit line closes the shutdown (a task that ended on its own error may still be writing its
+    // report beside it).
+    EXPECT_NE(output.rfind("程序已退出。"), std::string::npos) << output;
+    const std::size_t loss = output.find("lost the connection to the X server");
+    ASSERT_NE(loss, std::string::npos) << output;
+    // Said once, though every connection to the server meets it; the task ended before the exit line.
+    EXPECT_EQ(find_from(output, "lost the connection to the X server", loss + 1), std::string::npos)
+        << output;
+    const std::size_t task_end = std::min(find_from(output, "Scanner thread joined.", loss),
+                                          find_from(output, "Exception in thread ScannerThread", loss));
+    EXPECT_LT(task_end, output.rfind("程序已退出。")) << output.substr(loss);
+}
 
 } // namespace
 } // namespace gemsight::e2e

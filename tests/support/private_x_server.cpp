@@ -47,6 +47,14 @@ PrivateXServer::PrivateXServer(const std::string& screen) {
     }
 }
 
+void PrivateXServer::kill_now() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+}
+
 PrivateXServer::~PrivateXServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);

@@ -21,6 +21,9 @@ public:
 
     // ":N".
     [[nodiscard]] const std::string& display() const { return display_; }
+    // Kills the server at once (SIGKILL), as a crash would, and reaps it: its clients lose their
+    // connections.
+    void kill_now();
 
 private:
     pid_t pid_ = 0;

@@ -1,6 +1,7 @@
 // X11 desktop: EWMH window lookup and state, XGetGeometry/XTranslateCoordinates geometry, XTest input.
 #include "platform/x11/x11_desktop.hpp"
 
+#include "platform/x11/x11_connection_loss.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 #include "platform/x11/x11_properties.hpp"
 
@@ -43,6 +44,7 @@ std::shared_ptr<X11Desktop> X11Desktop::open(const Options& options) {
 }
 
 X11Desktop::X11Desktop(DisplayPtr display, const Options& options) : display_(std::move(display)) {
+    watch_connection_loss(display_.get());
     atoms_ = intern_atoms(display_.get());
     root_ = DefaultRootWindow(display_.get());
     int event_base = 0;
@@ -55,15 +57,27 @@ X11Desktop::X11Desktop(DisplayPtr display, const Options& options) : display_(st
 
 X11Desktop::~X11Desktop() {
     capture_.reset(); // detaches the segment while the connection is still open
+    if (connection_lost(display_.get())) {
+        // Closing a connection whose server has gone waits for ever for its answer: it is left as is.
+        static_cast<void>(display_.release());
+    }
+}
+
+std::unique_lock<std::mutex> X11Desktop::lock_connection() {
+    std::unique_lock lock(mutex_);
+    if (connection_lost(display_.get())) {
+        throw PlatformError("the connection to the X server is lost");
+    }
+    return lock;
 }
 
 CaptureMethod X11Desktop::capture_method() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     return capture_->method();
 }
 
 bool X11Desktop::window_manager_running() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     return wm_running_locked();
 }
 
@@ -126,12 +140,12 @@ void X11Desktop::collect_named_windows_locked(XWindowId parent, std::vector<Wind
 }
 
 std::vector<WindowInfo> X11Desktop::list_windows() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     return list_windows_locked();
 }
 
 WindowHandle X11Desktop::find_window(const std::string& title) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     const auto windows = list_windows_locked();
     const auto it = std::find_if(windows.begin(), windows.end(),
                                  [&](const WindowInfo& info) { return info.title == title; });
@@ -139,7 +153,7 @@ WindowHandle X11Desktop::find_window(const std::string& title) {
 }
 
 std::vector<WindowHandle> X11Desktop::enum_windows() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     std::vector<WindowHandle> handles;
     for (const WindowInfo& info : list_windows_locked()) {
         handles.push_back(info.handle);
@@ -148,7 +162,7 @@ std::vector<WindowHandle> X11Desktop::enum_windows() {
 }
 
 std::string X11Desktop::get_window_text(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     auto title = read_title(display_.get(), atoms_, window);
     if (trap.error()) {
@@ -161,7 +175,7 @@ bool X11Desktop::is_window(WindowHandle window) {
     if (window == 0) {
         return false;
     }
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display_.get(), window, &attributes) != 0 && !trap.error();
@@ -171,7 +185,7 @@ std::optional<std::uint64_t> X11Desktop::window_process_id(WindowHandle window) 
     if (window == 0) {
         return std::nullopt;
     }
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     const auto pid = read_long_list(display_.get(), window, atoms_.net_wm_pid, XA_CARDINAL);
     if (trap.error() || !pid || pid->empty()) {
@@ -219,7 +233,7 @@ bool X11Desktop::is_minimized_locked(WindowHandle window) {
 }
 
 bool X11Desktop::is_foreground(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     map_state_locked(window, "XGetWindowAttributes");
     if (wm_running_locked()) {
         ErrorTrap trap(display_.get());
@@ -250,12 +264,12 @@ bool X11Desktop::is_foreground(WindowHandle window) {
 }
 
 bool X11Desktop::is_minimized(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     return is_minimized_locked(window);
 }
 
 bool X11Desktop::is_maximized(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     const auto state = net_wm_state_locked(window, "XGetWindowProperty(_NET_WM_STATE)");
     const auto has = [&](XAtom atom) { return std::find(state.begin(), state.end(), atom) != state.end(); };
     return has(atoms_.net_wm_state_maximized_vert) && has(atoms_.net_wm_state_maximized_horz);
@@ -264,7 +278,7 @@ bool X11Desktop::is_maximized(WindowHandle window) {
 bool X11Desktop::is_visible(WindowHandle window) {
     // As on Windows, a minimised window still counts as shown: only a window its program has not
     // shown (or has hidden) is invisible.
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     if (map_state_locked(window, "XGetWindowAttributes") == IsViewable) {
         return true;
     }
@@ -286,7 +300,7 @@ void X11Desktop::send_wm_message_locked(WindowHandle window, XAtom type, const s
 }
 
 void X11Desktop::restore(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     map_state_locked(window, "XGetWindowAttributes");
     ErrorTrap trap(display_.get());
     if (!wm_running_locked()) {
@@ -306,14 +320,14 @@ void X11Desktop::restore(WindowHandle window) {
 }
 
 void X11Desktop::show(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     XMapRaised(display_.get(), window);
     trap.check("XMapRaised", window);
 }
 
 void X11Desktop::set_foreground(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     const int map_state = map_state_locked(window, "XGetWindowAttributes");
     ErrorTrap trap(display_.get());
     if (wm_running_locked()) {
@@ -332,7 +346,7 @@ void X11Desktop::set_foreground(WindowHandle window) {
 }
 
 ClientRect X11Desktop::get_client_rect(WindowHandle window) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     Window root_return = 0;
     int x = 0;
@@ -353,7 +367,7 @@ ClientRect X11Desktop::get_client_rect(WindowHandle window) {
 }
 
 core::Point X11Desktop::client_to_screen(WindowHandle window, core::Point client_point) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     int screen_x = 0;
     int screen_y = 0;
@@ -367,7 +381,7 @@ core::Point X11Desktop::client_to_screen(WindowHandle window, core::Point client
 }
 
 ScreenBitmap X11Desktop::capture_screen(const core::Region& screen_region) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     return capture_->capture(screen_region);
 }
 
@@ -378,7 +392,7 @@ void X11Desktop::require_xtest_locked() const {
 }
 
 void X11Desktop::move_pointer(core::Point screen_point) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     require_xtest_locked();
     ErrorTrap trap(display_.get());
     XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), screen_point.x, screen_point.y,
@@ -396,17 +410,17 @@ void X11Desktop::fake_button_locked(core::Point screen_point, bool pressed) {
 }
 
 void X11Desktop::left_press(core::Point screen_point) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     fake_button_locked(screen_point, true);
 }
 
 void X11Desktop::left_release(core::Point screen_point) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     fake_button_locked(screen_point, false);
 }
 
 void X11Desktop::left_click(core::Point screen_point) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     require_xtest_locked();
     ErrorTrap trap(display_.get());
     XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), screen_point.x, screen_point.y,
@@ -417,7 +431,7 @@ void X11Desktop::left_click(core::Point screen_point) {
 }
 
 std::optional<core::Point> X11Desktop::pointer_position() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     Window root_return = 0;
     Window child = 0;
@@ -437,7 +451,7 @@ std::optional<core::Point> X11Desktop::pointer_position() {
 }
 
 std::vector<core::Region> X11Desktop::screen_regions() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_connection();
     ErrorTrap trap(display_.get());
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display_.get(), root_, &attributes) == 0 || trap.error()) {

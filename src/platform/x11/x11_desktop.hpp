@@ -59,6 +59,9 @@ public:
 private:
     X11Desktop(DisplayPtr display, const Options& options);
 
+    // Takes mutex_; throws PlatformError once the server has gone.
+    [[nodiscard]] std::unique_lock<std::mutex> lock_connection();
+
     // All of these expect mutex_ to be held.
     bool wm_running_locked();
     std::vector<WindowInfo> list_windows_locked();

@@ -1,6 +1,8 @@
 // The process-wide Xlib error handler and the per-connection traps it feeds.
 #include "platform/x11/x11_error_trap.hpp"
 
+#include "platform/x11/x11_connection_loss.hpp"
+
 #include <X11/Xlib.h>
 
 #include <fmt/format.h>
@@ -144,7 +146,12 @@ std::optional<XErrorRecord> ErrorTrap::sync() {
 }
 
 void ErrorTrap::check(std::string_view request, WindowHandle window) {
-    if (const auto failure = sync()) {
+    const auto failure = sync();
+    if (connection_lost(display_)) {
+        throw PlatformError(fmt::format("{} failed on window {:#x}: the connection to the X server is lost",
+                                        request, window));
+    }
+    if (failure) {
         error_.reset();
         throw PlatformError(describe(display_, *failure, request, window));
     }

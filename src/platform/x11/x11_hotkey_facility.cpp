@@ -2,6 +2,7 @@
 #include "platform/x11/x11_hotkey_facility.hpp"
 
 #include "logging/logger.hpp"
+#include "platform/x11/x11_connection_loss.hpp"
 #include "platform/x11/x11_key_grab.hpp"
 
 #include <X11/XKBlib.h>
@@ -81,6 +82,7 @@ constexpr unsigned int CORE_MODIFIERS =
 class X11HotkeyFacility::EventThread {
 public:
     explicit EventThread(DisplayPtr display) : display_(std::move(display)) {
+        watch_connection_loss(display_.get());
         read_lock_modifiers();
         watch_keyboard_changes();
         // A held key repeats; with detectable auto-repeat the repeats come as presses without the
@@ -172,6 +174,9 @@ private:
                     keyboard_changed = true;
                 }
             }
+            if (connection_lost(display)) {
+                break; // already told: the program shuts down
+            }
             if (keyboard_changed) {
                 // One new layout comes as several events: the keys are placed again once for all.
                 regrab_for_new_layout();
@@ -182,17 +187,26 @@ private:
                 break;
             }
             if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-                logging::logger().error("Hotkey event loop stopped: the X server closed the connection");
+                // Reading lets Xlib meet the closed connection, so the loss is told like any other.
+                XPending(display);
+                if (!connection_lost(display)) {
+                    logging::logger().error("Hotkey event loop stopped: the X server closed the connection");
+                }
                 break;
             }
             wake_.drain();
         }
+        const bool lost = connection_lost(display);
         for (const auto& bound : bound_) {
-            if (bound.key) {
+            if (bound.key && !lost) {
                 ungrab_key_variants(display, *bound.key, variants_);
             }
         }
         bound_.clear();
+        if (lost) {
+            // Closing a connection whose server has gone waits for ever for its answer: it is left as is.
+            static_cast<void>(display_.release());
+        }
         display_.reset();
         std::lock_guard lock(mutex_);
         finished_ = true;

@@ -2,6 +2,7 @@
 // and key grabs held by a client other than the one under test.
 #include "platform/x11/x11_keyboard_tools.hpp"
 
+#include "platform/x11/x11_connection_loss.hpp"
 #include "platform/x11/x11_key_grab.hpp"
 
 #include <X11/XKBlib.h>
@@ -28,6 +29,8 @@ DisplayPtr open_display(const std::string& display_name) {
         throw std::runtime_error(std::string("cannot open X display ") +
                                  XDisplayName(display_name.empty() ? nullptr : display_name.c_str()));
     }
+    // A test may end the server under these tools: the connection is then lost without ending the test.
+    watch_connection_loss(display.get());
     return display;
 }
 

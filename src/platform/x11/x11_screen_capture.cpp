@@ -1,6 +1,7 @@
 // Screen capture through MIT-SHM (one segment, grown when a larger rectangle is asked for) or XGetImage.
 #include "platform/x11/x11_screen_capture.hpp"
 
+#include "platform/x11/x11_connection_loss.hpp"
 #include "platform/x11/x11_error_trap.hpp"
 
 #include <X11/Xlib.h>
@@ -20,7 +21,8 @@ namespace gemsight::platform::x11 {
 struct ScreenCapture::Segment {
     explicit Segment(Display* owner) : display(owner) { info.shmid = -1; }
     ~Segment() {
-        if (attached) {
+        // A connection whose server has gone has nothing to detach, and a call on it would wait for ever.
+        if (attached && !connection_lost(display)) {
             XShmDetach(display, &info);
             XSync(display, False);
         }
