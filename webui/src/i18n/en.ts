@@ -7,6 +7,7 @@ export const en: typeof zh = {
     language: "Language",
     serverOnline: "Connected to Gemsight {version}",
     serverOffline: "Gemsight is not reachable",
+    offlineBanner: "Cannot reach Gemsight: the program may have stopped or be restarting. The page reconnects by itself and carries on once it can.",
   },
   nav: { dashboard: "Dashboard", log: "Log", settings: "Settings", screenshots: "Screenshots", reports: "Scan reports" },
   refusal: {
@@ -81,6 +82,7 @@ export const en: typeof zh = {
     windowBehind: "Found, not in front",
     windowMissing: "Not found",
     windowUnknown: "Checking…",
+    windowOffline: "Unknown (Gemsight not reachable)",
     events: "Event stream",
     connected: "Connected",
     disconnected: "Disconnected, reconnecting…",

@@ -5,6 +5,7 @@ export const zh = {
     language: "语言",
     serverOnline: "已连接 Gemsight {version}",
     serverOffline: "无法连接 Gemsight",
+    offlineBanner: "无法连接 Gemsight：程序可能已退出或正在重启。页面会自动重连，连上后一切照常。",
   },
   nav: { dashboard: "仪表盘", log: "日志", settings: "设置", screenshots: "截图", reports: "扫描报告" },
   refusal: {
@@ -78,6 +79,7 @@ export const zh = {
     windowBehind: "已找到，不在前台",
     windowMissing: "未找到",
     windowUnknown: "检测中…",
+    windowOffline: "未知（无法连接 Gemsight）",
     events: "事件流",
     connected: "已连接",
     disconnected: "未连接，正在重连…",

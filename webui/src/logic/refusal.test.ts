@@ -17,6 +17,10 @@ describe("classifyRefusal", () => {
     expect(classifyRefusal(status, detail).kind).toBe(kind);
   });
 
+  it("shows no browser words for an unreachable server", () => {
+    expect(classifyRefusal(0, "TypeError: Failed to fetch")).toEqual({ kind: "unreachable", detail: "" });
+  });
+
   it("keeps the server's words, joining a 422 list", () => {
     expect(classifyRefusal(422, [{ msg: "a" }, { msg: "b" }]).detail).toBe("a; b");
     expect(classifyRefusal(404, "Target window not found. Tried titles: Norvane").detail).toBe(

@@ -39,7 +39,9 @@ export function classifyRefusal(status: number, detail: unknown): Refusal {
   else if (status === 403) kind = "forbidden";
   else if (status === 422) kind = "invalidRequest";
   else if (status >= 500) kind = "serverError";
-  return { kind, detail: text };
+  // Unreachable, there is no server's word to show: the browser's own ("Failed to fetch") says less
+  // than the plain explanation, and in English whatever the page's language.
+  return { kind, detail: kind === "unreachable" ? "" : text };
 }
 
 // Whether what caused a refusal is gone, so its alert can go too: the game window is found again,
