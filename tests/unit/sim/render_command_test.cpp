@@ -102,5 +102,32 @@ TEST_F(RenderCommand, RefusesBadArgumentsWithAClearMessage) {
                  std::runtime_error);
 }
 
+TEST_F(RenderCommand, SkinRedrawsTheFrameAndABadOneWritesNothing) {
+    const std::string skin =
+        (std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "uming_ink.json").string();
+    const std::vector<std::string> frame{"--resolution", "1280x720", "--seed", "5", "--count", "20"};
+    std::ostringstream out;
+    ASSERT_EQ(run_render_command(args(frame), out), 0);
+    const cv::Mat plain = cv::imread((dir_ / "out.png").string());
+    std::vector<std::string> skinned = frame;
+    skinned.insert(skinned.end(), {"--skin", skin});
+    ASSERT_EQ(run_render_command(args(skinned), out), 0);
+    const cv::Mat drawn = cv::imread((dir_ / "out.png").string());
+    ASSERT_EQ(drawn.size(), plain.size());
+    EXPECT_GT(cv::norm(drawn, plain, cv::NORM_L1), 0.0);
+
+    std::filesystem::remove(dir_ / "out.png");
+    std::ofstream(dir_ / "bad_skin.json") << R"({"text_scale": 2})";
+    std::vector<std::string> bad = frame;
+    bad.insert(bad.end(), {"--skin", (dir_ / "bad_skin.json").string()});
+    try {
+        (void)run_render_command(args(bad), out);
+        ADD_FAILURE() << "accepted a text scale of 2";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("key 'text_scale'"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.png"));
+}
+
 } // namespace
 } // namespace gemsight::sim

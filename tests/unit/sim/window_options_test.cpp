@@ -1,5 +1,5 @@
-// The options of `norvane-sim window`: the first selection, a resize after N clicks, torn frames
-// and latencies of seconds, each with a clear error for a bad value.
+// The options of `norvane-sim window`: the first selection, a resize after N clicks, torn frames,
+// latencies of seconds and a skin, each with a clear error for a bad value.
 #include "sim/app/window_options.hpp"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,23 @@ TEST(WindowOptions, InitialSelectionStartsTheGameOnThatEssence) {
     for (const char* bad : {"60", "-2", "x", "3.5"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW((void)parse({"--initial-select", bad}), std::invalid_argument);
+    }
+}
+
+TEST(WindowOptions, SkinIsReadWhenTheOptionsAreParsed) {
+    EXPECT_FALSE(parse({}).skin.has_value());
+    EXPECT_EQ(make_window_renderer(parse({})), nullptr) << "the host's own renderer, the game's own look";
+    const auto skins = std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins";
+    const auto options = parse({"--skin", (skins / "uming_ink.json").string()});
+    ASSERT_TRUE(options.skin.has_value());
+    EXPECT_EQ(options.skin->text_scale, 1.1);
+    EXPECT_FALSE(options.skin->look.icons.bin.empty());
+    EXPECT_NE(make_window_renderer(options), nullptr);
+    try {
+        (void)parse({"--skin", (skins / "no_such_skin.json").string()});
+        ADD_FAILURE() << "accepted a missing skin";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("no_such_skin.json"), std::string::npos) << e.what();
     }
 }
 
