@@ -109,6 +109,28 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test("an undo on the dashboard: one stop button, restored cells counted and named by what they undid", async () => {
+    const { page, send, errors } = await dashboardWithEvents(browser, gemsight);
+    send(
+      { type: "task_started", task_type: "undo", source_report: "scan_20261215_100000" },
+      essence({ quality: "restore", locked: true, actions: ["lock"] }),
+      essence({ column: 2, quality: "restore", deprecated: true, actions: ["deprecate"] }),
+      essence({ column: 3, quality: "skip" }),
+    );
+    await page.getByTestId("task-status").filter({ hasText: "撤销运行中" }).waitFor();
+    assert.equal(await page.getByTestId("stop-task").count(), 1);
+    assert.equal(await page.getByTestId("stop-task").innerText(), "停止撤销");
+    const table = page.getByTestId("essence-table");
+    await table.getByText("解锁", { exact: true }).waitFor();
+    await table.getByText("取消弃用", { exact: true }).waitFor();
+    assert.equal(await table.getByText("restore").count(), 0, "no raw verdict");
+    await page.getByTestId("verdict-filter").locator("[data-value='restore']").filter({ hasText: "已恢复 2" }).click();
+    assert.equal(await table.locator("tbody tr").count(), 2);
+    send({ type: "task_finished", task_type: "undo", reason: "completed", total: 0, counts: {} });
+    await page.getByTestId("progress").filter({ hasText: /^撤销已完成：共 3 个基质/ }).waitFor();
+    assert.deepEqual(errors, []);
+  });
+
   test("every end reason reads as words with what to do; an unknown one is shown as sent", async () => {
     const cases = [
       ["zh-CN", "click_unverified", /基质扫描已中止：点击未确认/, /以管理员身份运行 Gemsight/],

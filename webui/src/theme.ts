@@ -1,9 +1,10 @@
-// The dark theme for just the components the pages use, so the bundle carries no theme data for
+// The dark theme for just the components the pages use (every pop-up, list and checkbox included), so the bundle carries no theme data for
 // the rest of the component library.
 import {
   alertDark,
   buttonDark,
   cardDark,
+  checkboxDark,
   commonDark,
   createTheme,
   dataTableDark,
@@ -13,8 +14,10 @@ import {
   inputDark,
   inputNumberDark,
   layoutDark,
+  listDark,
   menuDark,
   messageDark,
+  popconfirmDark,
   radioDark,
   selectDark,
   spaceDark,
@@ -30,6 +33,7 @@ export const theme = {
     alertDark,
     buttonDark,
     cardDark,
+    checkboxDark,
     dataTableDark,
     descriptionsDark,
     emptyDark,
@@ -37,8 +41,10 @@ export const theme = {
     inputDark,
     inputNumberDark,
     layoutDark,
+    listDark,
     menuDark,
     messageDark,
+    popconfirmDark,
     radioDark,
     selectDark,
     spaceDark,
@@ -51,6 +57,17 @@ export const theme = {
   common: commonDark,
 };
 
+// The dark theme's faintest texts (hints, placeholders, empty lists) are raised to 4.5:1 contrast on
+// its darkest surfaces.
 export const themeOverrides: GlobalThemeOverrides = {
-  common: { primaryColor: "#4fb3a6", primaryColorHover: "#63c7ba", primaryColorPressed: "#3b9286" },
+  common: {
+    primaryColor: "#4fb3a6",
+    primaryColorHover: "#63c7ba",
+    primaryColorPressed: "#3b9286",
+    textColor3: "rgba(255, 255, 255, 0.6)",
+    placeholderColor: "rgba(255, 255, 255, 0.6)",
+  },
+  Empty: { textColor: "rgba(255, 255, 255, 0.6)" },
+  // The chosen option of a list, on the pop-up's grey.
+  InternalSelectMenu: { optionTextColorActive: "#7fd6ca", optionCheckColor: "#7fd6ca" },
 };

@@ -1,0 +1,141 @@
+// Text contrast (WCAG AA: 4.5:1, 3:1 for large text) on every page in both languages, with the
+// pop-ups and lists open that a player meets: the language list, the undo's confirmation, a
+// report's table, the dashboard's table with every verdict and a finished task's advice.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { lowContrastTexts } from "./contrast.mjs";
+import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+
+const skip = missingPrerequisite();
+const REPORT = "scan_20261215_100000";
+
+function writeReport(root) {
+  const record = (column, verdict, clicks) => ({
+    page: 1,
+    row: 1,
+    column,
+    stats: ["attr_vigor", null, "skill_tide"],
+    levels: [2, null, 1],
+    rarity: "5",
+    locked_before: false,
+    deprecated_before: false,
+    verdict,
+    reason: "reason",
+    skip_reason: "",
+    matched_weapons: [],
+    high_level: false,
+    weapons_all_blocked: false,
+    dry_run: false,
+    clicks: clicks.map((button) => ({ button, clicked: true, verified: true })),
+    locked_after: clicks.includes("lock"),
+    deprecated_after: clicks.includes("deprecate"),
+    after_verified: true,
+  });
+  const dir = path.join(root, "reports");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(
+    path.join(dir, `${REPORT}.json`),
+    JSON.stringify({
+      name: REPORT,
+      task_type: "essence",
+      dry_run: false,
+      source_report: null,
+      started_at: "2026-12-15 10:00:00",
+      finished_at: "2026-12-15 10:01:00",
+      end_reason: "completed",
+      total: 2,
+      counts: {},
+      summary: { visited: 3, treasure: 1, trash: 1, skipped: 1, restored: 0, clicks: 2, changed: 2 },
+      records: [record(1, "treasure", ["lock"]), record(2, "trash", ["deprecate"]), record(3, "skip", [])],
+    }),
+  );
+}
+
+const essence = (column, quality, actions) => ({
+  type: "essence",
+  page: 1,
+  row: 1,
+  column,
+  stats: ["attr_vigor", null, "skill_tide"],
+  levels: [2, null, 1],
+  rarity: "5",
+  locked: false,
+  deprecated: false,
+  quality,
+  matched_weapons: [],
+  actions,
+});
+
+describe("text contrast on every page", { skip: skip ?? false }, () => {
+  let gemsight;
+  let browser;
+
+  before(async () => {
+    gemsight = await Gemsight.start();
+    writeReport(gemsight.root);
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await gemsight?.stop();
+  });
+
+  for (const locale of ["zh-CN", "en"]) {
+    test(`${locale}: every text at least 4.5:1 (3:1 when large)`, async () => {
+      const { page, context } = await openPage(browser, { locale });
+      await page.routeWebSocket(/\/ws\/events$/, (ws) => {
+        ws.send(
+          [
+            { type: "task_started", task_type: "essence" },
+            essence(1, "treasure", ["lock"]),
+            essence(2, "trash", ["deprecate"]),
+            essence(3, "skip", []),
+            { type: "task_finished", task_type: "essence", reason: "window_lost", total: 2, counts: {} },
+          ]
+            .map((event) => JSON.stringify(event))
+            .join("\n") + "\n",
+        );
+      });
+      const failures = {};
+      const check = async (name) => {
+        // Pop-ups fade in and out: measure once every animation and transition has settled.
+        await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running"));
+        const found = await page.evaluate(lowContrastTexts);
+        if (found.length) failures[name] = found;
+      };
+
+      await page.goto(`${gemsight.url()}/#/dashboard`);
+      await page.getByTestId("essence-table").locator("tbody tr").nth(2).waitFor();
+      await page.getByTestId("end-advice").waitFor();
+      await check("dashboard");
+      await page.getByTestId("language").click();
+      await page.locator(".n-base-select-option").first().waitFor();
+      await check("language list");
+      await page.keyboard.press("Escape");
+
+      // Each page once its data is in.
+      for (const [pageName, ready] of [
+        ["log", () => page.getByTestId("log-viewport").getByText(/Gemsight/).first()],
+        ["settings", () => page.getByTestId("non-five-star")],
+        ["screenshots", () => page.getByTestId("preview").getByText(/\S/).first()],
+      ]) {
+        await page.goto(`${gemsight.url()}/#/${pageName}`);
+        await ready().waitFor();
+        await check(pageName);
+      }
+
+      await page.goto(`${gemsight.url()}/#/reports`);
+      await page.getByTestId("reports-list").getByText(REPORT).click();
+      await page.getByTestId("report-table").locator("tbody tr").nth(2).waitFor();
+      await check("reports");
+      await page.getByTestId("undo").click();
+      await page.getByTestId("undo-confirm").waitFor();
+      await check("undo confirmation");
+
+      await context.close();
+      assert.deepEqual(failures, {});
+    });
+  }
+});
