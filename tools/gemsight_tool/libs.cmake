@@ -5,3 +5,4 @@ target_link_libraries(gemsight-tool PRIVATE gemsight::layout gemsight::window ge
 target_link_libraries(gemsight-tool PRIVATE gemsight::wiring gemsight::scanner gemsight::settings nlohmann_json::nlohmann_json)
 target_link_libraries(gemsight-tool PRIVATE gemsight::delivery norvane_sim_host)
 target_link_libraries(gemsight-tool PRIVATE gemsight::platform)
+target_link_libraries(gemsight-tool PRIVATE gemsight::preflight)
