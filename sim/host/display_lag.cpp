@@ -95,6 +95,7 @@ DisplayLag::Clock::time_point DisplayLag::add(Change change) {
 
 void DisplayLag::prune() {
     const auto now = now_();
+    drawn_at_ = now;
     while (!changes_.empty() && changes_.front().due + frame <= now) {
         changes_.pop_front();
         ++finished_;
@@ -162,11 +163,14 @@ std::string DisplayLag::state_key() const {
 }
 
 std::optional<DisplayLag::Clock::time_point> DisplayLag::next_change() const {
+    // Before any frame is drawn, every moment still lies ahead of the screen; after one, a moment
+    // counts when either the clock or the last frame has not reached it.
     const auto now = now_();
+    const auto shown_until = drawn_at_ ? std::min(now, *drawn_at_) : Clock::time_point::min();
     std::optional<Clock::time_point> next;
     for (const Change& change : changes_) {
         for (const auto moment : {change.due, change.due + frame}) {
-            if (moment > now && (!next || moment < *next)) {
+            if (moment > shown_until && (!next || moment < *next)) {
                 next = moment;
             }
         }

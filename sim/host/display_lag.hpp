@@ -47,7 +47,8 @@ public:
     // essence's marks) reaches the screen, if the click made one.
     std::optional<Clock::time_point> after_click(const Before& before, const NorvaneGame& game);
 
-    // Forgets changes that are fully on screen.
+    // Called as each frame is drawn: forgets changes that are fully on screen and keeps the time the
+    // frame shows.
     void prune();
     // The game as the screen shows it now, or nothing when that is `game` itself. `half_drawn_from`
     // receives the screen just before a change that is in its half-drawn frame, if one is.
@@ -62,7 +63,10 @@ public:
     };
     [[nodiscard]] Progress progress() const;
     [[nodiscard]] std::string state_key() const;
-    // When the screen next changes by itself, if it will.
+    // When the screen next changes by itself, if it will: the first moment the last frame drawn does
+    // not show yet. That moment may have passed already, when drawing a frame took longer than the
+    // half-drawn frame lasts; a window must then draw again at once, or it keeps showing the half-drawn
+    // panel (the previous essence's stats under the new one's rarity) until the next input.
     [[nodiscard]] std::optional<Clock::time_point> next_change() const;
 
 private:
@@ -84,7 +88,8 @@ private:
     std::mt19937_64 random_;
     std::deque<Change> changes_; // in due order
     Clock::time_point last_due_{};
-    std::uint64_t finished_ = 0; // changes pruned so far
+    std::uint64_t finished_ = 0;                // changes pruned so far
+    std::optional<Clock::time_point> drawn_at_; // the time the last frame drawn shows
 };
 
 } // namespace gemsight::sim

@@ -1,6 +1,6 @@
 // The latency model: a click's answer reaches the screen only after its delay, the panel is half
-// drawn for one frame, answers keep their order, the model itself changes at once, and the option
-// text is checked.
+// drawn for one frame (and followed by the finished panel even when it was drawn late), answers keep
+// their order, the model itself changes at once, and the option text is checked.
 #include "sim/host/display_lag.hpp"
 
 #include "sim/host/game_host.hpp"
@@ -86,6 +86,27 @@ TEST(DisplayLag, TheAnswerShowsAfterItsDelayWithOneHalfDrawnFrame) {
     GameHost instant(make_game(90), nullptr, lagged.size);
     instant.with_game([](NorvaneGame& game) { game.select(12); });
     EXPECT_TRUE(same(after, instant.render(lagged.size)));
+}
+
+// A window draws the half-drawn frame as the answer arrives; when drawing it takes longer than that
+// frame lasts, the finished panel is still due, at once, or the window would keep the previous
+// essence's stats under the new rarity until the next input.
+TEST(DisplayLag, AHalfDrawnFrameDrawnLateIsFollowedByTheFinishedOne) {
+    LaggedHost lagged({.min_ms = 100, .max_ms = 100});
+    (void)lagged.frame();
+    lagged.click_card(3, 1);
+    const Clock::time_point due = Clock::time_point{} + milliseconds(100);
+    lagged.now = due;
+    const cv::Mat drawing = lagged.frame();
+    lagged.now = due + DisplayLag::frame + milliseconds(15); // the frame took this long to reach the screen
+
+    const auto next = lagged.host.next_display_change();
+    ASSERT_TRUE(next.has_value()) << "the finished panel has not been drawn yet";
+    EXPECT_EQ(*next, due + DisplayLag::frame);
+    const cv::Mat after = lagged.frame();
+    const cv::Rect lower = lagged.panel_half(true);
+    EXPECT_FALSE(same(drawing(lower), after(lower)));
+    EXPECT_FALSE(lagged.host.next_display_change().has_value());
 }
 
 TEST(DisplayLag, AnswersKeepTheOrderOfTheClicks) {
