@@ -1,6 +1,7 @@
 // Reading and checking a skin file.
 #include "sim/render/skin.hpp"
 
+#include "core/utf8_path.hpp"
 #include "sim/render/text_painter.hpp"
 
 #include <nlohmann/json.hpp>
@@ -55,7 +56,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& message) const {
-        throw std::invalid_argument("skin " + file_.string() + ": " + message);
+        throw std::invalid_argument("skin " + core::utf8_text(file_) + ": " + message);
     }
     [[noreturn]] void fail_key(const std::string& key, const std::string& message) const {
         fail("key '" + key + "': " + message);
@@ -64,7 +65,7 @@ private:
     nlohmann::json parse() const {
         std::ifstream in(file_, std::ios::binary);
         if (!in) {
-            throw std::invalid_argument("skin file not found or unreadable: " + file_.string());
+            throw std::invalid_argument("skin file not found or unreadable: " + core::utf8_text(file_));
         }
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         try {
@@ -79,10 +80,10 @@ private:
         if (!value.is_string() || value.get<std::string>().empty()) {
             fail_key(key, "expected a file name, got " + value.dump());
         }
-        const std::filesystem::path path = folder_ / std::filesystem::path(value.get<std::string>());
+        const std::filesystem::path path = folder_ / core::utf8_path(value.get<std::string>());
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) {
-            fail_key(key, "file not found: " + path.string());
+            fail_key(key, "file not found: " + core::utf8_text(path));
         }
         return path;
     }
@@ -170,7 +171,7 @@ private:
                                                                    '\r', '\n', 0x1a, '\n'};
         if (bytes.size() < png_signature.size() ||
             !std::equal(png_signature.begin(), png_signature.end(), bytes.begin())) {
-            fail_key(key, "not a PNG file: " + path.string());
+            fail_key(key, "not a PNG file: " + core::utf8_text(path));
         }
         cv::Mat image;
         try {
@@ -179,14 +180,14 @@ private:
             image.release();
         }
         if (image.empty()) {
-            fail_key(key, "cannot decode the PNG file " + path.string());
+            fail_key(key, "cannot decode the PNG file " + core::utf8_text(path));
         }
         if (image.channels() != 4) {
-            fail_key(key, "the PNG file has no alpha channel: " + path.string());
+            fail_key(key, "the PNG file has no alpha channel: " + core::utf8_text(path));
         }
         if (image.cols > max_icon_side || image.rows > max_icon_side) {
             fail_key(key, "the picture is larger than " + std::to_string(max_icon_side) + " x " +
-                              std::to_string(max_icon_side) + ": " + path.string());
+                              std::to_string(max_icon_side) + ": " + core::utf8_text(path));
         }
         if (image.depth() != CV_8U) {
             image.convertTo(image, CV_8U, 1.0 / 257.0);
@@ -202,10 +203,10 @@ private:
         const std::filesystem::path font = skin.font.value_or(default_font_path);
         if (!TextPainter::can_load(font, skin.font_index)) {
             if (skin.font_index != 0 && TextPainter::can_load(font, 0)) {
-                fail_key("font_index",
-                         "the font has no face " + std::to_string(skin.font_index) + ": " + font.string());
+                fail_key("font_index", "the font has no face " + std::to_string(skin.font_index) + ": " +
+                                           core::utf8_text(font));
             }
-            fail_key("font", "not a TrueType/OpenType font FreeType can load: " + font.string());
+            fail_key("font", "not a TrueType/OpenType font FreeType can load: " + core::utf8_text(font));
         }
     }
 
