@@ -10,6 +10,10 @@ namespace gemsight::logging {
 // Whether the stream is backed by an open file descriptor (a closed console reads as not open).
 [[nodiscard]] bool stream_is_open(std::FILE* stream);
 
+// Whether a write to the stream can block for as long as the player likes: a Windows console, where
+// a selection (QuickEdit) holds every write until it ends.
+[[nodiscard]] bool stream_may_block_writers(std::FILE* stream);
+
 // A console pipe whose reader has gone must make writes fail, not end the process.
 void ignore_broken_pipes();
 

@@ -18,6 +18,11 @@ bool stream_is_open(std::FILE* stream) {
     return fd >= 0 && fcntl(fd, F_GETFD) != -1;
 }
 
+// A terminal stopped with Ctrl-S blocks too, but only for as long as the user means it to.
+bool stream_may_block_writers(std::FILE* /*stream*/) {
+    return false;
+}
+
 // Writing to a console pipe whose reader has gone raises SIGPIPE, which would end the process; with
 // the signal ignored the write just fails and the console sink drops the record.
 void ignore_broken_pipes() {

@@ -16,6 +16,9 @@ struct LoggingSetupOptions {
     std::FILE* console_stream = stderr;
     // Colours on the console; by default only when the stream is a terminal.
     std::optional<bool> console_colors;
+    // The console written from a queue of its own, dropping to a count when full; by default where a
+    // console can block its writers (a Windows console).
+    std::optional<bool> queued_console;
     // The moment whose local date names the log file; by default the current time.
     std::optional<std::chrono::system_clock::time_point> now;
 };
