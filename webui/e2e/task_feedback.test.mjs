@@ -93,7 +93,7 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     send(
       { type: "task_started", task_type: "essence", dry_run: true },
       essence({ locked: true, actions: ["lock"], dry_run: true }),
-      essence({ column: 2, quality: "trash", actions: ["deprecate"], dry_run: true }),
+      essence({ column: 2, rarity: "other", quality: "trash", actions: ["deprecate"], dry_run: true }),
     );
     await page.getByTestId("task-status").filter({ hasText: "预览运行中" }).waitFor();
     await page.getByTestId("stop-task").filter({ hasText: "停止预览" }).waitFor();
@@ -102,6 +102,9 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     await table.getByText("将解锁").waitFor();
     await table.getByText("将标记弃用").waitFor();
     assert.equal(await table.getByText(/点击锁定按钮|^锁定$/).count(), 0);
+    // Rarities in words: stars, and "other" named, not shown raw.
+    await table.getByText("5 星").waitFor();
+    await table.getByText("其他", { exact: true }).waitFor();
 
     send(finished("essence", "completed"));
     await page.getByTestId("progress").filter({ hasText: /^预览已完成：共 2 个基质/ }).waitFor();

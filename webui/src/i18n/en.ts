@@ -19,6 +19,7 @@ export const en: typeof zh = {
       "Settings version mismatch: the settings on this page come from another version of Gemsight. Reload the page and make your changes again.",
     invalidRequest: "The request was not valid.",
     forbidden: "Refused: Gemsight does not accept requests from this page's origin.",
+    busy: "A task is already running. Stop it, or wait for it to end, then try again.",
     serverError: "Gemsight hit an internal error; the log has the details.",
     other: "The request failed.",
     serverSaid: "The server said: {detail}",
@@ -133,6 +134,7 @@ export const en: typeof zh = {
     noClicks: "None",
     emptySlot: "(empty)",
     rarityStars: "{n}★",
+    rarityOther: "Other",
   },
   log: {
     title: "Live log",
@@ -220,6 +222,7 @@ export const en: typeof zh = {
     rate: "Refresh rate",
     off: "Off",
     perSecond: "{n} frames/s",
+    oncePerSecond: "1 frame/s",
     everySeconds: "Every {n} s",
     notInFront: "The game window is not in front; no picture for now.",
     paused: "The page is hidden; the preview is paused.",

@@ -37,6 +37,11 @@ export function format(template: string, params: Record<string, string | number>
   return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
 }
 
+// A time of day in the page's language, always on the 24-hour clock ("14:05:09").
+export function formatClock(date: Date, which: Locale = locale.value): string {
+  return date.toLocaleTimeString(which === "en" ? "en-GB" : "zh-CN", { hour12: false });
+}
+
 // t(m => m.dashboard.startScan) keeps message lookups type-checked.
 // A missing message gives an empty text rather than an error that would stop the page's updates.
 export function t(pick: (m: Messages) => string, params?: Record<string, string | number>): string {

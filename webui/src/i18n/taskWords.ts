@@ -22,6 +22,14 @@ export function adviceText(advice: EndAdvice, reason: string | null): string {
   return t((m) => m.advice[advice], { reason: reason ?? "" });
 }
 
+// A rarity as the server names it: "5", "4" (stars) or "other".
+export function rarityText(rarity: string | number | null | undefined): string {
+  if (rarity === null || rarity === undefined || rarity === "") return "—";
+  const text = String(rarity);
+  if (/^\d+$/.test(text)) return t((m) => m.dashboard.rarityStars, { n: text });
+  return text === "other" ? t((m) => m.dashboard.rarityOther) : text;
+}
+
 export function clickLabelText(label: ClickLabel): string {
   if (label.group === "raw") return label.text;
   const key = label.key;

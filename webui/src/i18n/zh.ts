@@ -16,6 +16,7 @@ export const zh = {
     versionMismatch: "配置版本不一致：页面上的设置来自另一个版本的 Gemsight，请刷新页面后重新修改。",
     invalidRequest: "请求内容无效。",
     forbidden: "请求被拒绝：这个页面的来源不被 Gemsight 接受。",
+    busy: "已有任务在运行。请先停止它，或等它结束后再试。",
     serverError: "Gemsight 内部出错，详情请看日志。",
     other: "请求失败。",
     serverSaid: "服务器返回：{detail}",
@@ -130,6 +131,7 @@ export const zh = {
     noClicks: "无",
     emptySlot: "（空）",
     rarityStars: "{n} 星",
+    rarityOther: "其他",
   },
   log: {
     title: "实时日志",
@@ -217,6 +219,7 @@ export const zh = {
     rate: "刷新频率",
     off: "关闭",
     perSecond: "每秒 {n} 帧",
+    oncePerSecond: "每秒 1 帧",
     everySeconds: "每 {n} 秒",
     notInFront: "游戏窗口不在前台，暂时没有画面。",
     paused: "页面不可见，预览已暂停。",

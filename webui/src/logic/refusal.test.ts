@@ -12,6 +12,7 @@ describe("classifyRefusal", () => {
     [403, "Forbidden", "forbidden"],
     [422, [{ loc: ["body", "task_type"], msg: "Input should be 'essence' or 'delivery_claim'" }], "invalidRequest"],
     [500, "Internal Server Error", "serverError"],
+    [409, "A task is already running", "busy"],
     [418, "teapot", "other"],
   ] as const)("%i %j is %s", (status, detail, kind) => {
     expect(classifyRefusal(status, detail).kind).toBe(kind);

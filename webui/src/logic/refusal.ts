@@ -8,6 +8,7 @@ export type RefusalKind =
   | "versionMismatch"
   | "invalidRequest"
   | "forbidden"
+  | "busy"
   | "serverError"
   | "other";
 
@@ -37,6 +38,7 @@ export function classifyRefusal(status: number, detail: unknown): Refusal {
   else if (text.startsWith("Config version mismatch")) kind = "versionMismatch";
   else if (status === 400) kind = "unsupportedResolution";
   else if (status === 403) kind = "forbidden";
+  else if (status === 409) kind = "busy";
   else if (status === 422) kind = "invalidRequest";
   else if (status >= 500) kind = "serverError";
   // Unreachable, there is no server's word to show: the browser's own ("Failed to fetch") says less
