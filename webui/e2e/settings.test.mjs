@@ -110,6 +110,57 @@ describe("settings page", { skip: skip ?? false }, () => {
     await row.getByTestId("field-error").waitFor({ state: "detached" });
   });
 
+  test("a rule left blank is questioned before it is saved", async () => {
+    const { page, errors } = await openSettings();
+    const before = (await gemsight.call("GET", "/api/config")).body;
+    let posts = 0;
+    page.on("request", (request) => {
+      if (request.method() === "POST" && request.url().endsWith("/api/config")) posts++;
+    });
+    await page.getByTestId("add-rule").click();
+    const index = before.treasure_essence_stats.length;
+    const warning = page.locator(`[data-rule='${index}']`).getByTestId("rule-warning");
+    await warning.filter({ hasText: "任何带空词条的基质都会被当成宝藏" }).waitFor();
+    await page.getByTestId("save").click();
+    await page.getByTestId("confirm-rules").filter({ hasText: "有 1 条宝藏规则可能不是你想要的" }).waitFor();
+    assert.equal(posts, 0);
+    assert.deepEqual((await gemsight.call("GET", "/api/config")).body, before);
+    // Saved only once confirmed.
+    await page.getByTestId("save-anyway").click();
+    await page.getByText("设置已保存。").waitFor();
+    assert.equal(posts, 1);
+    const stored = (await gemsight.call("GET", "/api/config")).body.treasure_essence_stats;
+    assert.deepEqual(stored.at(-1), { attribute: null, secondary: null, skill: null });
+    assert.deepEqual(errors, []);
+    // The next tests start from the settings as they were.
+    assert.equal((await gemsight.call("POST", "/api/config", before)).status, 200);
+  });
+
+  test("a threshold switched off no longer blocks saving; unsaved changes are flagged on the dashboard", async () => {
+    const { page, errors } = await openSettings();
+    const before = (await gemsight.call("GET", "/api/config")).body;
+    const toggle = page.getByTestId("high-level-enabled");
+    if ((await toggle.getAttribute("aria-checked")) !== "true") await toggle.click();
+    const row = page.locator("[data-field='high_level_treasure_skill_threshold']");
+    await row.locator("input").fill("9");
+    await row.getByTestId("field-error").waitFor();
+    await toggle.click();
+    await row.getByTestId("field-error").waitFor({ state: "detached" });
+
+    await page.getByTestId("nav").getByText("仪表盘").click();
+    await page.getByTestId("unsaved-settings").filter({ hasText: "扫描使用的是已保存的设置" }).waitFor();
+    await page.getByTestId("nav").getByText("设置").click();
+
+    await page.getByTestId("save").click();
+    await page.getByText("设置已保存。").waitFor();
+    const stored = (await gemsight.call("GET", "/api/config")).body;
+    assert.equal(stored.high_level_treasure_enabled, false);
+    assert.equal(stored.high_level_treasure_skill_threshold, before.high_level_treasure_skill_threshold);
+    await page.getByTestId("nav").getByText("仪表盘").click();
+    await page.getByTestId("unsaved-settings").waitFor({ state: "detached" });
+    assert.deepEqual(errors, []);
+  });
+
   test("the server's version mismatch is shown beside the version and changes nothing", async () => {
     const before = (await gemsight.call("GET", "/api/config")).body;
     const { page } = await openPage(browser);

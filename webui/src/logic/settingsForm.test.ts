@@ -135,11 +135,29 @@ describe("validation", () => {
     ["high_level_treasure_skill_threshold", 2.5, { key: "integer" }],
     ["high_level_treasure_skill_threshold", null, { key: "required" }],
   ] as const)("%s = %s", (field, value, problem) => {
-    const form = toForm(defaults);
+    const form = toForm({ ...defaults, high_level_treasure_enabled: true });
     form[field] = value;
     const errors = validateForm(form);
     expect(errors[field] ?? null).toEqual(problem);
     expect(Object.keys(errors)).toHaveLength(problem ? 1 : 0);
+  });
+
+  // The fault: an invalid threshold blocked saving after its switch was turned off, and its greyed
+  // field could not be fixed.
+  it("leaves the thresholds alone while their switch is off, saving their last saved values", () => {
+    const saved = { ...custom, high_level_treasure_enabled: true };
+    const form = toForm(saved);
+    form.high_level_treasure_skill_threshold = 9;
+    form.high_level_treasure_attribute_threshold = null;
+    form.high_level_treasure_secondary_threshold = 5;
+    expect(Object.keys(validateForm(form))).toHaveLength(2);
+    form.high_level_treasure_enabled = false;
+    expect(validateForm(form)).toEqual({});
+    const body = fromForm(form, saved);
+    expect(body.high_level_treasure_enabled).toBe(false);
+    expect(body.high_level_treasure_skill_threshold).toBe(saved.high_level_treasure_skill_threshold);
+    expect(body.high_level_treasure_attribute_threshold).toBe(saved.high_level_treasure_attribute_threshold);
+    expect(body.high_level_treasure_secondary_threshold).toBe(5);
   });
 });
 

@@ -72,9 +72,19 @@ export function toForm(setting: UserSetting): SettingsForm {
   };
 }
 
-// The request body for POST /api/config. Call only on a form without errors (thresholds set).
-export function fromForm(form: SettingsForm): UserSetting {
-  const threshold = (field: ThresholdField) => form[field] ?? THRESHOLD_BOUNDS[field].min;
+function thresholdProblem(field: ThresholdField, value: number | null | undefined): FieldProblem | null {
+  const { min, max } = THRESHOLD_BOUNDS[field];
+  if (value === null || value === undefined || Number.isNaN(value)) return { key: "required" };
+  if (!Number.isInteger(value)) return { key: "integer" };
+  if (value < min || value > max) return { key: "range", min, max };
+  return null;
+}
+
+// The request body for POST /api/config. Call only on a form without errors. With the high-level
+// switch off its thresholds are not checked; one that is not valid then keeps its saved value.
+export function fromForm(form: SettingsForm, saved?: UserSetting | null): UserSetting {
+  const threshold = (field: ThresholdField) =>
+    thresholdProblem(field, form[field]) === null ? form[field]! : (saved?.[field] ?? THRESHOLD_BOUNDS[field].min);
   return {
     version: form.version,
     trash_weapon_ids: [...form.trash_weapon_ids],
@@ -107,18 +117,14 @@ export type FieldProblem =
 // "high_level_treasure_skill_threshold", "treasure_essence_stats.2".
 export type FieldErrors = Record<string, FieldProblem>;
 
+// Thresholds are checked only while the high-level switch is on: switched off, they are greyed out
+// and play no part, so they must not block saving.
 export function validateForm(form: SettingsForm): FieldErrors {
   const errors: FieldErrors = {};
+  if (!form.high_level_treasure_enabled) return errors;
   for (const field of THRESHOLD_FIELDS) {
-    const value = form[field];
-    const { min, max } = THRESHOLD_BOUNDS[field];
-    if (value === null || value === undefined || Number.isNaN(value)) {
-      errors[field] = { key: "required" };
-    } else if (!Number.isInteger(value)) {
-      errors[field] = { key: "integer" };
-    } else if (value < min || value > max) {
-      errors[field] = { key: "range", min, max };
-    }
+    const problem = thresholdProblem(field, form[field]);
+    if (problem) errors[field] = problem;
   }
   return errors;
 }
