@@ -134,6 +134,54 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test("a scan that ends in the background says so in the title and a notification; a summary links to the report", async () => {
+    const opened = await openPage(browser);
+    // The page is in the background, and the player allowed notifications.
+    await opened.context.addInitScript(() => {
+      let hidden = false;
+      Object.defineProperty(document, "hidden", { get: () => hidden });
+      window.setHidden = (value) => {
+        hidden = value;
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+      window.shown = [];
+      window.Notification = class {
+        static permission = "granted";
+        static requestPermission = async () => "granted";
+        constructor(title, options) {
+          window.shown.push({ title, body: options?.body ?? "" });
+        }
+      };
+    });
+    const { page, errors } = opened;
+    let socket;
+    const ready = new Promise((resolve) => page.routeWebSocket(/\/ws\/events$/, (ws) => resolve((socket = ws))));
+    await page.goto(`${gemsight.url()}/#/dashboard`);
+    await ready;
+    const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
+    send(
+      { type: "task_started", task_type: "essence" },
+      essence({ actions: ["lock"] }),
+      essence({ column: 2, locked: true, actions: ["lock", "deprecate"] }),
+      essence({ column: 3, quality: "skip" }),
+    );
+    await page.getByTestId("task-status").filter({ hasText: "基质扫描运行中" }).waitFor();
+    const title = await page.title();
+    await page.evaluate(() => window.setHidden(true));
+    send(finished("essence", "completed"));
+    await page.waitForFunction(() => document.title.startsWith("● 基质扫描已完成"));
+    const shown = await page.evaluate(() => window.shown);
+    assert.equal(shown.length, 1);
+    assert.equal(shown[0].title, "基质扫描已完成 — Gemsight");
+    await page.evaluate(() => window.setHidden(false));
+    await page.waitForFunction((original) => document.title === original, title);
+
+    await page.getByTestId("end-summary").filter({ hasText: "锁定 1 · 解锁 1 · 标记弃用 1 · 取消弃用 0 · 跳过 1" }).waitFor();
+    await page.getByTestId("open-reports").click();
+    await page.getByTestId("reports-refresh").waitFor();
+    assert.deepEqual(errors, []);
+  });
+
   test("every end reason reads as words with what to do; an unknown one is shown as sent", async () => {
     const cases = [
       ["zh-CN", "click_unverified", /基质扫描已中止：点击未确认/, /以管理员身份运行 Gemsight/],

@@ -103,6 +103,10 @@ export const en: typeof zh = {
     otherRunning: "{task} is running and was left alone.",
     previewPrefix: "Preview (no clicks) · ",
     recognizeOnce: "Recognise selected essence",
+    summary: "Locked {lock} · unlocked {unlock} · deprecated {deprecate} · undeprecated {undeprecate} · skipped {skipped}",
+    summaryPreview:
+      "Would lock {lock} · would unlock {unlock} · would deprecate {deprecate} · would undeprecate {undeprecate} · skipped {skipped} (preview, nothing clicked)",
+    openReports: "Open scan reports",
     unsavedSettings: "The settings page has unsaved changes: scans use the saved settings.",
     recognizeHint: "Reads the selected essence and logs its verdict without clicking anything.",
     requestSent: "Sent",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clickLabel } from "./clicks";
+import { clickLabel, summarizeClicks } from "./clicks";
 
 describe("clickLabel", () => {
   // Both buttons toggle: the state before the click says whether it locked or unlocked.
@@ -18,5 +18,18 @@ describe("clickLabel", () => {
     ["toString", false, false, false, { group: "raw", text: "toString" }],
   ] as const)("%s with locked=%s deprecated=%s, preview=%s", (name, locked, deprecated, wouldOnly, label) => {
     expect(clickLabel(name, { locked, deprecated }, wouldOnly)).toEqual(label);
+  });
+});
+
+describe("summarizeClicks", () => {
+  it("counts each click by its effect, and the skipped essences", () => {
+    const essences = [
+      { clicks: ["lock"], locked: false, deprecated: false, quality: "treasure" },
+      { clicks: ["lock", "deprecate"], locked: true, deprecated: false, quality: "trash" },
+      { clicks: ["deprecate"], locked: false, deprecated: true, quality: "treasure" },
+      { clicks: [], locked: false, deprecated: false, quality: "skip" },
+      { clicks: ["lock"], locked: null, deprecated: null, quality: "skip" },
+    ];
+    expect(summarizeClicks(essences)).toEqual({ lock: 1, unlock: 1, deprecate: 1, undeprecate: 1, other: 1, skipped: 2 });
   });
 });

@@ -44,3 +44,29 @@ export function clickLabel(
     key: effect ?? (button === "lock" ? "toggleLock" : "toggleDeprecate"),
   };
 }
+
+export interface ClickSummary {
+  lock: number;
+  unlock: number;
+  deprecate: number;
+  undeprecate: number;
+  // Clicks on a button whose state before was not read.
+  other: number;
+  skipped: number;
+}
+
+// What a task's judged essences had clicked (or, in a preview, would have), by effect.
+export function summarizeClicks(
+  essences: readonly { clicks: readonly string[]; locked: boolean | null | undefined; deprecated: boolean | null | undefined; quality: string }[],
+): ClickSummary {
+  const summary: ClickSummary = { lock: 0, unlock: 0, deprecate: 0, undeprecate: 0, other: 0, skipped: 0 };
+  for (const essence of essences) {
+    if (essence.quality === "skip") summary.skipped++;
+    for (const name of essence.clicks) {
+      const label = clickLabel(name, essence, false);
+      if (label.group === "raw" || label.key === "toggleLock" || label.key === "toggleDeprecate") summary.other++;
+      else summary[label.key]++;
+    }
+  }
+  return summary;
+}
