@@ -2,6 +2,7 @@
 #include "api/wired_routes.hpp"
 
 #include "wiring/guards.hpp"
+#include "wiring/preflight_providers.hpp"
 #include "wiring/request_providers.hpp"
 #include "wiring/screenshot_providers.hpp"
 #include "wiring/service_providers.hpp"
@@ -73,6 +74,10 @@ ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins) {
             return wiring::get_undo_engine_dep(std::move(plan));
         },
     };
+}
+
+PreflightRouteDeps wired_preflight_route_deps() {
+    return {.preflight_service = [] { return wiring::get_preflight_service(); }};
 }
 
 } // namespace gemsight::api

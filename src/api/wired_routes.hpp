@@ -1,6 +1,7 @@
 // The route groups' dependencies taken from the process's providers.
 #pragma once
 
+#include "api/preflight_routes.hpp"
 #include "api/report_routes.hpp"
 #include "api/screenshot_routes.hpp"
 #include "api/settings_routes.hpp"
@@ -17,5 +18,6 @@ namespace gemsight::api {
 [[nodiscard]] StaticDataRouteDeps wired_static_data_route_deps();
 [[nodiscard]] ScreenshotRouteDeps wired_screenshot_route_deps(std::vector<std::string> ui_origins);
 [[nodiscard]] ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins);
+[[nodiscard]] PreflightRouteDeps wired_preflight_route_deps();
 
 } // namespace gemsight::api

@@ -1,0 +1,15 @@
+// The process-wide preflight service, over the game window, the shared recognizers' templates, the
+// settings and the static data.
+#pragma once
+
+#include "preflight/preflight_service.hpp"
+
+#include <memory>
+
+namespace gemsight::wiring {
+
+// Built on the first call; the same object afterwards, from any thread. A failed construction is not
+// kept: the next call tries again.
+[[nodiscard]] std::shared_ptr<preflight::PreflightService> get_preflight_service();
+
+} // namespace gemsight::wiring
