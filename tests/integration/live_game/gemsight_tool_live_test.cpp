@@ -1,7 +1,7 @@
 // gemsight-tool's live commands against `norvane-sim window` in real time: whole scans leave every
 // essence as the settings ask (checked against the game's own state file), SIGINT ends a scan
 // within one cell, recognize --live and claim read the real window, and a missing window is refused.
-#include "live_game_fixture.hpp"
+#include "live_scan_support.hpp"
 
 #include "gemsight_tool/sim_session.hpp"
 #include "sim/model/truth.hpp"
@@ -9,45 +9,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <csignal>
-#include <fstream>
 
 namespace gemsight::testing {
 namespace {
-
-bool has_line(const nlohmann::json& output, const std::string& text) {
-    for (const auto& line : output["log"]) {
-        if (line == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The settings a scan runs with, as a file the tool reads: defaults with every essence judged.
-std::filesystem::path write_settings(const ScratchDir& dir, const settings::UserSetting& setting) {
-    const auto path = dir.path() / "config.json";
-    std::ofstream(path) << setting.to_json().dump(2);
-    return path;
-}
-
-struct ToolRun {
-    std::optional<int> exit_code;
-    nlohmann::json output;
-    std::string errors;
-};
-
-ToolRun run_tool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 120s) {
-    std::vector<std::string> argv{gemsight_tool_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ChildProcess tool(argv);
-    ToolRun run;
-    run.exit_code = tool.wait_exit(timeout);
-    run.errors = tool.error_output();
-    run.output = nlohmann::json::parse(tool.all_output(), nullptr, false);
-    return run;
-}
 
 struct ScanCase {
     core::Size size;
@@ -89,14 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LiveScan,
                          });
 
 // The real window at the paces and with the faults that made scans click wrong: a slow game with
-// another essence selected at the start (fixed waits), and fast waits on a quick game whose panel
-// changes are shown torn. Every essence must end exactly as the settings ask.
+// another essence selected at the start (fixed waits), fast waits on a quick game whose panel
+// changes are shown torn, and fast waits on a quick or very quick game at two sizes, each scan
+// repeated: what went wrong there depended on how long the window took to draw a frame (a big window
+// on a busy machine), so it showed in some runs only. Every essence must end exactly as the settings
+// ask, none skipped.
 struct PaceCase {
-    const char* name;
+    std::string name;
     core::Size size;
     int count;
     int seed;
-    bool fast_scan;
+    settings::UserSetting setting;
     std::vector<std::string> game_args;
 };
 
@@ -107,39 +75,78 @@ TEST_P(LivePace, EveryEssenceEndsAsTheSettingsAsk) {
     const PaceCase& c = GetParam();
     SimWindow game({.resolution = c.size, .seed = c.seed, .count = c.count, .extra_args = c.game_args});
     ScratchDir dir;
-    settings::UserSetting setting;
-    setting.fast_scan = c.fast_scan;
     const auto run =
-        run_tool({"scan", "--config", write_settings(dir, setting).string(), "--page-flip", "off"}, 300s);
+        run_tool({"scan", "--config", write_settings(dir, c.setting).string(), "--page-flip", "off"}, 300s);
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     ASSERT_FALSE(run.output.is_discarded());
-    // One page (the inventory fits it): every essence visited is judged, in order.
-    const auto judged = static_cast<std::size_t>(
-        std::count_if(run.output["log"].begin(), run.output["log"].end(), [](const nlohmann::json& line) {
-            return line.get<std::string>().rfind("正在扫描第 ", 0) == 0;
-        }));
-    const auto expected =
-        tool::expected_scan(inventory_from_truth(game.initial()), setting, static_game_data(), judged);
+    // One page holds the whole inventory: every essence is visited and judged, in order.
+    EXPECT_EQ(cells_visited(run.output), static_cast<std::size_t>(c.count)) << run.output["log"].dump(1);
+    const auto expected = tool::expected_scan(inventory_from_truth(game.initial()), c.setting,
+                                              static_game_data(), static_cast<std::size_t>(c.count));
     const auto state = game.state().read();
-    EXPECT_EQ(state["inventory"], inventory_json(expected.inventory)) << run.output["log"].dump(1);
+    const auto tally =
+        tally_clicks(game.initial()["inventory"], inventory_json(expected.inventory), state["inventory"]);
+    EXPECT_TRUE(tally.exact()) << tally.wrong << " wrong, " << tally.missed << " missed in "
+                               << run.output.value("real_seconds", 0.0) << " s\n"
+                               << tally.details << run.output["log"].dump(1);
+    EXPECT_EQ(state["inventory"], inventory_json(expected.inventory));
     EXPECT_EQ(run.output["total"], expected.total);
-    EXPECT_EQ(run.output.value("skipped", 0), 0);
+    EXPECT_EQ(cells_skipped(run.output), 0u);
     EXPECT_EQ(game.stop(SIGTERM), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SlowAndTorn, LivePace,
-    ::testing::Values(
-        PaceCase{"Slow330to360AnotherSelected",
-                 {1920, 1080},
-                 30,
-                 23,
-                 false,
-                 {"--latency", "330-360", "--initial-select", "5"}},
-        PaceCase{
-            "Fast30to120Torn", {1600, 900}, 30, 24, true, {"--latency", "30-120", "--torn-frames", "0.3"}},
-        PaceCase{"Fast10to30", {2560, 1440}, 30, 25, true, {"--latency", "10-30"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+settings::UserSetting with_fast_scan(bool fast_scan) {
+    settings::UserSetting setting;
+    setting.fast_scan = fast_scan;
+    return setting;
+}
+
+// A whole page per quick scan: 6 to 14 s each, so the twenty runs take about three minutes.
+constexpr int quick_scan_count = 45;
+
+std::vector<PaceCase> pace_cases() {
+    std::vector<PaceCase> cases{
+        {"Slow330to360AnotherSelected",
+         {1920, 1080},
+         30,
+         23,
+         with_fast_scan(false),
+         {"--latency", "330-360", "--initial-select", "5"}},
+        {"Fast30to120Torn",
+         {1600, 900},
+         30,
+         24,
+         with_fast_scan(true),
+         {"--latency", "30-120", "--torn-frames", "0.3"}},
+        {"Fast10to30", {2560, 1440}, 30, 25, with_fast_scan(true), {"--latency", "10-30"}},
+    };
+    // Fast waits on a quick game, treasures locked and trash deprecated unless locked, five runs of
+    // each scan.
+    struct Quick {
+        const char* latency;
+        const char* name;
+    };
+    constexpr int repeats = 5;
+    int seed = 41;
+    for (const Quick quick : {Quick{"30-120", "30to120"}, Quick{"10-30", "10to30"}}) {
+        for (const core::Size size : {core::Size{1600, 900}, core::Size{2560, 1440}}) {
+            for (int run = 1; run <= repeats; ++run) {
+                cases.push_back(
+                    {fmt::format("QuickFast{}At{}x{}Run{}", quick.name, size.width, size.height, run),
+                     size,
+                     quick_scan_count,
+                     seed,
+                     lock_and_deprecate_setting(true),
+                     {"--latency", quick.latency}});
+            }
+            ++seed;
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, LivePace, ::testing::ValuesIn(pace_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(LiveScanStop, SigintEndsTheScanWithinOneCell) {
     GEMSIGHT_REQUIRE_DISPLAY();
