@@ -117,7 +117,7 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
 
       // Each page once its data is in.
       for (const [pageName, ready] of [
-        ["log", () => page.getByTestId("log-viewport").getByText(/Gemsight/).first()],
+        ["log", () => page.getByTestId("log-viewport").getByText(/INFO|DEBUG/).first()],
         ["settings", () => page.getByTestId("non-five-star")],
         ["screenshots", () => page.getByTestId("preview").getByText(/\S/).first()],
       ]) {
