@@ -6,6 +6,7 @@
 #include "sim_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -147,13 +148,14 @@ TEST_F(SkinFolder, BadSkinsAreRefusedNamingTheKey) {
 
 TEST_F(SkinFolder, PathsAreRelativeToTheSkinFile) {
     write_image("theme/icons/bin.png", cv::Mat(12, 10, CV_8UC4, cv::Scalar(10, 20, 30, 255)));
-    std::filesystem::create_directories(dir_ / "theme" / "fonts");
-    std::filesystem::create_symlink(uming_font, dir_ / "theme" / "fonts" / "face.ttc");
-    const std::filesystem::path file =
-        write("theme/skin.json",
-              R"({"font": "fonts/face.ttc", "font_index": 1, "icons": {"bin": "icons/bin.png"}})");
-    const Skin skin = load_skin(file); // the working directory is elsewhere
-    EXPECT_EQ(skin.font, dir_ / "theme" / "fonts" / "face.ttc");
+    // The font named from the skin's folder, up and across to where the system keeps it.
+    const std::filesystem::path font = std::filesystem::relative(uming_font, dir_ / "theme");
+    ASSERT_TRUE(font.is_relative());
+    nlohmann::json json{
+        {"font", font.generic_string()}, {"font_index", 1}, {"icons", {{"bin", "icons/bin.png"}}}};
+    const Skin skin = load_skin(write("theme/skin.json", json.dump())); // the working directory is elsewhere
+    ASSERT_TRUE(skin.font.has_value());
+    EXPECT_TRUE(std::filesystem::equivalent(*skin.font, uming_font));
     EXPECT_EQ(skin.font_index, 1);
     EXPECT_EQ(skin.look.icons.bin.size(), cv::Size(10, 12));
     EXPECT_TRUE(skin.look.icons.lock_open.empty());
