@@ -19,11 +19,20 @@ std::string text_of(const std::optional<int>& level) {
 
 } // namespace
 
-RestorePlan::RestorePlan(std::string source_report, const std::vector<RestoreTarget>& targets)
+RestorePlan::RestorePlan(std::string source_report, const std::vector<RestoreTarget>& targets,
+                         const std::vector<RecordedEssence>& recorded)
     : source_report_(std::move(source_report)) {
     for (const RestoreTarget& target : targets) {
         targets_.insert_or_assign(target.position, target);
     }
+    for (const RecordedEssence& essence : recorded) {
+        recorded_.insert_or_assign(essence.position, essence.identity);
+    }
+}
+
+const EssenceIdentity* RestorePlan::recorded(GridPosition position) const {
+    const auto it = recorded_.find(position);
+    return it == recorded_.end() ? nullptr : &it->second;
 }
 
 const RestoreTarget* RestorePlan::find(GridPosition position) const {
@@ -35,13 +44,7 @@ int RestorePlan::max_page() const {
     return targets_.empty() ? 0 : targets_.rbegin()->first.page;
 }
 
-RestoreDecision decide_restore(const RestoreTarget& target, const EssenceData& data) {
-    RestoreDecision decision;
-    if (data.lock_label == core::LockStatusLabel::MAYBE_LOCKED ||
-        data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED) {
-        decision.mismatch = "按钮状态无法识别";
-        return decision;
-    }
+std::vector<std::string> identity_differences(const EssenceIdentity& target, const EssenceData& data) {
     std::vector<std::string> differences;
     for (std::size_t row = 0; row < target.stats.size(); ++row) {
         if (data.stats[row] != target.stats[row]) {
@@ -57,6 +60,17 @@ RestoreDecision decide_restore(const RestoreTarget& target, const EssenceData& d
         differences.push_back(fmt::format("稀有度: 报告中为 {}，现在为 {}", core::to_string(target.rarity),
                                           core::to_string(data.rarity)));
     }
+    return differences;
+}
+
+RestoreDecision decide_restore(const RestoreTarget& target, const EssenceData& data) {
+    RestoreDecision decision;
+    if (data.lock_label == core::LockStatusLabel::MAYBE_LOCKED ||
+        data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED) {
+        decision.mismatch = "按钮状态无法识别";
+        return decision;
+    }
+    const std::vector<std::string> differences = identity_differences(target, data);
     if (!differences.empty()) {
         decision.mismatch = fmt::format("该位置的基质已变化（{}）", fmt::join(differences, "；"));
         return decision;

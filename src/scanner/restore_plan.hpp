@@ -23,12 +23,18 @@ struct GridPosition {
     friend auto operator<=>(const GridPosition&, const GridPosition&) = default;
 };
 
-struct RestoreTarget {
-    GridPosition position;
-    // The essence that must still be there: a different one at this position is left alone.
+// What tells one essence from another on the panel: its stats, their levels and its rarity (the
+// buttons are the player's to change).
+struct EssenceIdentity {
     std::array<std::optional<game_data::StatId>, 3> stats;
     std::array<std::optional<int>, 3> levels;
     core::RarityLabel rarity = core::RarityLabel::OTHER;
+};
+
+struct RestoreTarget : EssenceIdentity {
+    GridPosition position;
+    // The identity is the essence that must still be there: a different one at this position is left
+    // alone.
     // The states to put back.
     bool locked = false;
     bool deprecated = false;
@@ -39,12 +45,23 @@ struct RestoreTarget {
     std::optional<bool> deprecate_left;
 };
 
+// An essence the report's run read with certainty, at its position.
+struct RecordedEssence {
+    GridPosition position;
+    EssenceIdentity identity;
+};
+
 class RestorePlan {
 public:
-    // Later targets for the same position replace earlier ones.
-    RestorePlan(std::string source_report, const std::vector<RestoreTarget>& targets);
+    // Later targets (and recorded essences) for the same position replace earlier ones. `recorded`
+    // holds what the run saw at every position it read with certainty, targets or not: the
+    // neighbours of a target are checked against it, so a list that moved by a cell is caught.
+    RestorePlan(std::string source_report, const std::vector<RestoreTarget>& targets,
+                const std::vector<RecordedEssence>& recorded = {});
 
     [[nodiscard]] const RestoreTarget* find(GridPosition position) const;
+    // What the run saw at a position; null where it read nothing for certain.
+    [[nodiscard]] const EssenceIdentity* recorded(GridPosition position) const;
     [[nodiscard]] const std::string& source_report() const { return source_report_; }
     [[nodiscard]] const std::map<GridPosition, RestoreTarget>& targets() const { return targets_; }
     [[nodiscard]] bool empty() const { return targets_.empty(); }
@@ -54,6 +71,7 @@ public:
 private:
     std::string source_report_;
     std::map<GridPosition, RestoreTarget> targets_;
+    std::map<GridPosition, EssenceIdentity> recorded_;
 };
 
 struct RestoreDecision {
@@ -65,6 +83,11 @@ struct RestoreDecision {
     // Buttons the run clicked that show another state than it left: changed since, left alone.
     std::vector<ActionType> changed_since;
 };
+
+// How the essence read now differs from `identity` (stats, levels, rarity), one phrase per difference
+// in the words of the undo's log; empty when it is the same.
+[[nodiscard]] std::vector<std::string> identity_differences(const EssenceIdentity& identity,
+                                                            const EssenceData& data);
 
 // Compares the essence read now with the target and decides the clicks that restore its states: only
 // buttons the run clicked, and only where they still show the state the run left. An unreadable

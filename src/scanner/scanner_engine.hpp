@@ -145,6 +145,14 @@ protected:
     // gets its states back.
     CellOutcome restore_cell(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
                              const cv::Mat& page_frame, int row, int column, int x, int y);
+    // Before an undo's target: reads the cell before it (where the report read it with certainty)
+    // and the cell after it, once each per run, to tell whether the list moved since the report.
+    // `stopped` on a stop.
+    CellOutcome read_neighbours(core::StopEvent& stop_event, const settings::UserSetting& user_setting,
+                                const cv::Mat& page_frame, GridPosition position);
+    // Why the cells beside a target suggest that the list moved by a cell since the report (so the
+    // essence there may be a look-alike moved in), or that they cannot tell; empty when nothing does.
+    [[nodiscard]] std::string neighbour_mismatch(const cv::Mat& page_frame, GridPosition position) const;
     // An undo's cell left alone: reported as a skip with its reason.
     void hold_back_cell(const EssenceData& data, const char* skip_reason, const std::string& reason, int row,
                         int column);
@@ -179,6 +187,9 @@ private:
     int unanswered_in_a_row_ = 0;
     std::string unanswered_why_;             // the check the last unanswered cell failed
     std::set<GridPosition> reached_targets_; // an undo's plan positions met so far
+    // What an undo read at the cells it looked at, for the neighbour checks; absent where the read
+    // could not be trusted.
+    std::map<GridPosition, std::optional<EssenceData>> undo_reads_;
     int restored_count_ = 0;
     int held_back_count_ = 0;
 

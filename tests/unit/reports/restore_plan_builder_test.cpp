@@ -52,5 +52,37 @@ TEST(RestorePlanBuilder, RecordsWhichButtonsTheRunClickedAndWhatItLeftThem) {
     EXPECT_EQ(second->deprecate_left, std::optional<bool>(true));
 }
 
+TEST(RestorePlanBuilder, KeepsWhatTheRunReadForCertainAtEveryPositionForTheNeighbourChecks) {
+    ScanReport report{.name = "scan_20261215_100000", .task_type = "essence"};
+    const auto with_skip = [](int column, const char* skip_reason) {
+        core::EssenceEvent event = record(column, {});
+        event.quality = "skip";
+        event.skip_reason = skip_reason;
+        return event;
+    };
+    core::EssenceEvent other = record(2, {});
+    other.stats[2] = std::string("c");
+    other.rarity = "4";
+    report.records = {record(1, {{.button = "lock", .clicked = true}}),
+                      other,
+                      with_skip(3, "non_five_star"),
+                      with_skip(4, "uncertain_state"),
+                      with_skip(5, "unreadable"),
+                      with_skip(6, "unsure_selection")};
+    const auto plan = build_restore_plan(report);
+    EXPECT_EQ(plan->targets().size(), 1U) << "only the clicked essence is put back";
+    const scanner::EssenceIdentity* seen = plan->recorded({.page = 1, .row = 1, .column = 2});
+    ASSERT_NE(seen, nullptr) << "an essence left alone still tells its neighbour where the list stood";
+    EXPECT_EQ(seen->stats[2], std::optional<std::string>("c"));
+    EXPECT_EQ(seen->rarity, core::RarityLabel::FOUR);
+    for (const int column : {1, 3, 4}) {
+        EXPECT_NE(plan->recorded({.page = 1, .row = 1, .column = column}), nullptr) << column;
+    }
+    // A panel read in part, or not proven to be the cell's own, tells nothing certain.
+    for (const int column : {5, 6, 7}) {
+        EXPECT_EQ(plan->recorded({.page = 1, .row = 1, .column = column}), nullptr) << column;
+    }
+}
+
 } // namespace
 } // namespace gemsight::reports
