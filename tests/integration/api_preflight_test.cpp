@@ -132,7 +132,12 @@ TEST_F(PreflightApiTest, BadScreenIsRefusedWithTheChoices) {
 }
 
 TEST_F(PreflightApiTest, AnotherSitesPageMayNotAsk) {
+    const int captures_before = world_.desktop().capture_count();
     EXPECT_EQ(client_.get("/api/preflight", {{"Origin", "http://evil.example"}}).status, 403);
+    EXPECT_EQ(client_.get("/api/preflight", {{"Sec-Fetch-Site", "cross-site"}}).status, 403);
+    // Refused before the game window was looked at.
+    EXPECT_EQ(world_.desktop().capture_count(), captures_before);
+    EXPECT_EQ(client_.get("/api/preflight", {{"Origin", kDevOrigin}}).status, 200);
 }
 
 } // namespace
