@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <csignal>
+#include <ostream>
 
 namespace gemsight::testing {
 namespace {
@@ -67,6 +68,11 @@ struct PaceCase {
     settings::UserSetting setting;
     std::vector<std::string> game_args;
 };
+
+// Test lists name a case by its name, not by its bytes.
+void PrintTo(const PaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LivePace : public ::testing::TestWithParam<PaceCase> {};
 
