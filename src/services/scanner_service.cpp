@@ -46,6 +46,12 @@ public:
             event.total = grid_->get_total_essence_count();
             event.counts = grid_->get_weapon_essence_counts();
             event.skipped = grid_->get_skipped_essence_count();
+            const scanner::GamePace::Summary pace = grid_->game_pace();
+            event.pace = core::GamePaceFigures{.answers = pace.answers,
+                                               .fastest_seconds = pace.fastest_seconds,
+                                               .median_seconds = pace.median_seconds,
+                                               .slowest_seconds = pace.slowest_seconds,
+                                               .limit_seconds = pace.limit_seconds};
         }
         sink_->task_finished(event);
     }

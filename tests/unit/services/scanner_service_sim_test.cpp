@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -107,6 +108,51 @@ TEST_F(ScannerServiceSim, CompletedScanKeepsItsFinalCountsAndItsEventsMatchTheIn
     EXPECT_EQ(finished[0].reason, core::TaskEndReason::completed);
     EXPECT_EQ(finished[0].total, expected.total);
     EXPECT_EQ(audio_->disable_count(), 0);
+}
+
+// The end of a scan on a game that answers in 200-350 ms, with some essences carrying a stat the
+// data set does not know: the task's end event and the counts the service serves carry the skipped
+// essences, and the end event the game's pace as measured.
+TEST(ScannerServiceSimEnd, TaskFinishedCarriesTheSkippedCountAndTheGamePace) {
+    testing::SettingsDir dir;
+    tool::SimSession session(sim_world(),
+                             {.seed = 23,
+                              .count = 45,
+                              .latency = sim::Latency{.min_ms = 200, .max_ms = 350},
+                              .unknown_stat = 0.15},
+                             dir.path());
+    auto events = std::make_shared<testing::RecordingEventSink>();
+    ScannerService service(nullptr, events);
+    service.start_scan([&] { return session.scanner_engine(); });
+    ASSERT_TRUE(wait_idle(service, *events));
+
+    // The truth: every essence with a stat the data set does not know is unreadable, so skipped.
+    const auto& unknown = sim::unknown_stat_names();
+    const auto has_unknown_stat = [&](const sim::Essence& essence) {
+        return std::any_of(essence.stats.begin(), essence.stats.end(), [&](const auto& stat) {
+            return stat && std::find(unknown.begin(), unknown.end(), *stat) != unknown.end();
+        });
+    };
+    const int expected_skipped = static_cast<int>(std::count_if(
+        session.initial_inventory().begin(), session.initial_inventory().end(), has_unknown_stat));
+    ASSERT_GT(expected_skipped, 0);
+
+    const auto finished = events->finished();
+    ASSERT_EQ(finished.size(), 1U);
+    EXPECT_EQ(finished[0].reason, core::TaskEndReason::completed);
+    EXPECT_EQ(finished[0].skipped, expected_skipped);
+    EXPECT_EQ(service.get_skipped_essence_count(), expected_skipped) << "what the counts endpoint serves";
+    EXPECT_EQ(finished[0].total + expected_skipped, 45);
+
+    ASSERT_TRUE(finished[0].pace.has_value());
+    const core::GamePaceFigures& pace = *finished[0].pace;
+    EXPECT_GE(pace.answers, 45) << "every cell click was answered";
+    // No answer before the game's own delay; each within it plus a few frames of drawing and settling.
+    EXPECT_GE(pace.fastest_seconds, 0.2);
+    EXPECT_LE(pace.fastest_seconds, pace.median_seconds);
+    EXPECT_LE(pace.median_seconds, pace.slowest_seconds);
+    EXPECT_LE(pace.slowest_seconds, 0.35 + 0.15);
+    EXPECT_DOUBLE_EQ(pace.limit_seconds, 2.0) << "four times the slowest, at least 2 s";
 }
 
 TEST(ScannerServiceSimWindow, WindowLeavingTheForegroundEndsAsWindowLost) {
