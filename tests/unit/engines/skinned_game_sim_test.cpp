@@ -32,7 +32,9 @@ public:
         : dir_(std::filesystem::temp_directory_path() /
                ("gemsight_icons_skin_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(dir_);
-        const auto icons = std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "uming_ink";
+        // Absolute with its drive on Windows: the skin lives in another folder, maybe on another drive.
+        const auto icons = std::filesystem::absolute(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" /
+                                                     "skins" / "uming_ink");
         nlohmann::json skin;
         for (const char* icon : {"lock_open", "lock_closed", "bin"}) {
             skin["icons"][icon] = (icons / (std::string(icon) + ".png")).string();

@@ -20,7 +20,9 @@ namespace {
 
 using testing::make_game;
 
-const std::filesystem::path uming_font = "/usr/share/fonts/truetype/arphic/uming.ttc";
+// Absolute as the system sees it (on Windows with its drive), so a skin in another folder finds it.
+const std::filesystem::path uming_font =
+    std::filesystem::absolute("/usr/share/fonts/truetype/arphic/uming.ttc");
 
 std::filesystem::path shipped_skin(const std::string& name) {
     return std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / (name + ".json");
@@ -100,7 +102,7 @@ TEST_F(SkinFolder, BadSkinsAreRefusedNamingTheKey) {
     write_image("ok.png", cv::Mat(8, 8, CV_8UC4, cv::Scalar(10, 20, 30, 255)));
     write("truncated.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not the rest of a PNG");
     const struct {
-        const char* json;
+        std::string json;
         const char* says;
     } cases[] = {
         {R"({"colour": {}})", "key 'colour': unknown key"},
@@ -117,7 +119,7 @@ TEST_F(SkinFolder, BadSkinsAreRefusedNamingTheKey) {
         {R"({"font": "missing.ttf"})", "key 'font': file not found"},
         {R"({"font": "not_a_font.ttf"})", "key 'font': not a TrueType/OpenType font"},
         {R"({"font": 3})", "key 'font': expected a file name"},
-        {R"({"font": "/usr/share/fonts/truetype/arphic/uming.ttc", "font_index": 99})",
+        {"{\"font\": " + nlohmann::json(uming_font.generic_string()).dump() + ", \"font_index\": 99}",
          "key 'font_index': the font has no face 99"},
         {R"({"font_index": -1})", "key 'font_index'"},
         {R"({"font_index": 1.5})", "key 'font_index'"},
@@ -148,14 +150,14 @@ TEST_F(SkinFolder, BadSkinsAreRefusedNamingTheKey) {
 
 TEST_F(SkinFolder, PathsAreRelativeToTheSkinFile) {
     write_image("theme/icons/bin.png", cv::Mat(12, 10, CV_8UC4, cv::Scalar(10, 20, 30, 255)));
-    // The font named from the skin's folder, up and across to where the system keeps it.
-    const std::filesystem::path font = std::filesystem::relative(uming_font, dir_ / "theme");
-    ASSERT_TRUE(font.is_relative());
-    nlohmann::json json{
-        {"font", font.generic_string()}, {"font_index", 1}, {"icons", {{"bin", "icons/bin.png"}}}};
+    std::filesystem::create_directories(dir_ / "theme" / "fonts");
+    std::filesystem::copy_file(std::filesystem::absolute(default_font_path),
+                               dir_ / "theme" / "fonts" / "face.ttc");
+    const nlohmann::json json{
+        {"font", "fonts/face.ttc"}, {"font_index", 1}, {"icons", {{"bin", "icons/bin.png"}}}};
     const Skin skin = load_skin(write("theme/skin.json", json.dump())); // the working directory is elsewhere
     ASSERT_TRUE(skin.font.has_value());
-    EXPECT_TRUE(std::filesystem::equivalent(*skin.font, uming_font));
+    EXPECT_TRUE(std::filesystem::equivalent(*skin.font, dir_ / "theme" / "fonts" / "face.ttc"));
     EXPECT_EQ(skin.font_index, 1);
     EXPECT_EQ(skin.look.icons.bin.size(), cv::Size(10, 12));
     EXPECT_TRUE(skin.look.icons.lock_open.empty());
@@ -349,8 +351,8 @@ TEST_F(SkinFolder, TextScaleMultipliesTheHeightAndKeepsThePlace) {
     const Canvas canvas(scratch, layout.unit());
     const NorvaneGame game = marked_game();
     const auto title_ink = [&](double scale) {
-        const std::string json =
-            R"({"font": ")" + uming_font.string() + R"(", "text_scale": )" + std::to_string(scale) + "}";
+        const std::string json = R"({"font": )" + nlohmann::json(uming_font.generic_string()).dump() +
+                                 R"(, "text_scale": )" + std::to_string(scale) + "}";
         ScreenRenderer renderer(load_skin(write("scale.json", json)));
         const cv::Mat frame = renderer.render(game, size);
         // The panel's title line, the essence's name.
