@@ -45,7 +45,7 @@ server::ServerOptions server_options_for(const config::ServerConfig& config,
 server::Router build_routes(api::SystemRouteDeps system_deps) {
     server::Router api_tree;
     // The groups of /api in their order: settings (/config), tasks, screenshots, static data
-    // (/static), then the system group; then the scan reports.
+    // (/static), then the system group; then the scan reports and the preflight checks.
     api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
     api_tree.include(
         "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
@@ -55,6 +55,7 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
     api_tree.include("", api::make_report_routes(
                              api::wired_report_route_deps(ui_origins_for(config::get_server_config()))));
+    api_tree.include("", api::make_preflight_routes(api::wired_preflight_route_deps()));
 
     server::Router ws_tree;
     ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,

@@ -64,6 +64,9 @@ TEST_F(HeadlessApiTest, ReadEndpointsAnswerTheirShapes) {
              {"/api/static/rarity_colors", "{\"colors\":{\"1\":"},
              {"/api/static/essences", "{\"items\":[{\"id\":"},
              {"/api/static/essences/attr_vigor", "{\"id\":\"attr_vigor\","},
+             // No game window here: the first check fails and says so.
+             {"/api/preflight", "{\"screen\":\"essence\",\"status\":\"fail\""},
+             {"/api/preflight?screen=delivery", "{\"screen\":\"delivery\",\"status\":\"fail\""},
          }) {
         const HttpReply reply = http_request(port_, "GET", target);
         EXPECT_EQ(reply.status, 200) << target;
