@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gemsight::platform {
@@ -20,6 +21,10 @@ class PlatformError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What a window call reports, as a PlatformError, for a game window whose thread no longer answers:
+// the task ends with it rather than wait for the game for as long as it hangs.
+inline constexpr std::string_view GAME_NOT_RESPONDING_MESSAGE = "游戏窗口未响应，停止操作。";
 
 // One top-level window as the enumeration delivers it.
 struct WindowInfo {

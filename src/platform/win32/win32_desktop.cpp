@@ -36,6 +36,17 @@ HWND existing_window(WindowHandle window, std::string_view call) {
     return hwnd;
 }
 
+// A call that changes a window's state or place waits for the window's thread; a window that has not
+// answered for a while (IsHungAppWindow) would hold the task for as long as it hangs. Such a window
+// ends the task; the calls below are the asynchronous forms in any case, in case it hangs just after.
+HWND responsive_window(WindowHandle window, std::string_view call) {
+    const HWND hwnd = existing_window(window, call);
+    if (IsHungAppWindow(hwnd) != 0) {
+        throw PlatformError(std::string(GAME_NOT_RESPONDING_MESSAGE));
+    }
+    return hwnd;
+}
+
 BOOL CALLBACK collect_handle(HWND window, LPARAM context) {
     reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
     return TRUE;
@@ -164,16 +175,16 @@ bool Win32Desktop::is_visible(WindowHandle window) {
 }
 
 void Win32Desktop::restore(WindowHandle window) {
-    // ShowWindow answers whether the window was visible before, not whether it succeeded.
-    ShowWindow(existing_window(window, "ShowWindow(SW_RESTORE)"), SW_RESTORE);
+    // Posted to the window's thread: its answer is not awaited (the callers check the state after).
+    ShowWindowAsync(responsive_window(window, "ShowWindowAsync(SW_RESTORE)"), SW_RESTORE);
 }
 
 void Win32Desktop::show(WindowHandle window) {
-    ShowWindow(existing_window(window, "ShowWindow(SW_SHOW)"), SW_SHOW);
+    ShowWindowAsync(responsive_window(window, "ShowWindowAsync(SW_SHOW)"), SW_SHOW);
 }
 
 void Win32Desktop::set_foreground(WindowHandle window) {
-    const HWND hwnd = existing_window(window, "SetForegroundWindow");
+    const HWND hwnd = responsive_window(window, "SetForegroundWindow");
     if (SetForegroundWindow(hwnd) != 0 && GetForegroundWindow() == hwnd) {
         return;
     }
@@ -182,12 +193,17 @@ void Win32Desktop::set_foreground(WindowHandle window) {
     const HWND foreground = GetForegroundWindow();
     const DWORD foreground_thread = foreground != nullptr ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD own_thread = GetCurrentThreadId();
-    const bool attached = foreground_thread != 0 && foreground_thread != own_thread &&
-                          AttachThreadInput(own_thread, foreground_thread, TRUE) != 0;
-    if (foreground_thread != 0 && foreground_thread != own_thread && !attached) {
+    // Sharing input with a thread that does not answer could wait on it: not with a hung window.
+    const bool may_attach =
+        foreground_thread != 0 && foreground_thread != own_thread && IsHungAppWindow(foreground) == 0;
+    const bool attached = may_attach && AttachThreadInput(own_thread, foreground_thread, TRUE) != 0;
+    if (may_attach && !attached) {
         warn_last_error("AttachThreadInput");
     }
-    BringWindowToTop(hwnd);
+    // BringWindowToTop, without waiting for the window's thread to handle the move.
+    if (SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS) == 0) {
+        warn_last_error("SetWindowPos(HWND_TOP)");
+    }
     const BOOL brought = SetForegroundWindow(hwnd);
     if (attached && AttachThreadInput(own_thread, foreground_thread, FALSE) == 0) {
         warn_last_error("AttachThreadInput(detach)");

@@ -14,6 +14,11 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include <windows.h>
 
@@ -50,6 +55,67 @@ public:
 private:
     HWND window_ = nullptr;
 };
+
+// A window whose thread stops taking messages, as a hung game's does; released (and destroyed by its
+// own thread) with the object.
+class HungWindow {
+public:
+    HungWindow() {
+        HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this, created] {
+            window_ = CreateWindowExW(0, L"STATIC", L"Norvane (hung)", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200,
+                                      100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            SetEvent(created);
+            WaitForSingleObject(release_, INFINITE); // no message is taken from here on
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(created, INFINITE);
+        CloseHandle(created);
+    }
+    ~HungWindow() {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(release_);
+    }
+    HungWindow(const HungWindow&) = delete;
+    HungWindow& operator=(const HungWindow&) = delete;
+    [[nodiscard]] HWND hwnd() const { return window_; }
+    [[nodiscard]] platform::WindowHandle handle() const {
+        return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window_));
+    }
+
+private:
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+// The game hangs: bringing it forward must not wait on it (the task would hold the service, and a stop
+// with it, for as long as the game hangs). Each call ends the task with the line that says why.
+TEST(Win32Desktop, AGameThatStoppedAnsweringEndsTheTaskInsteadOfHoldingIt) {
+    const HungWindow game;
+    Win32Desktop desktop;
+    // The system calls a window hung once its thread has taken no message for a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (IsHungAppWindow(game.hwnd()) == 0 && std::chrono::steady_clock::now() < deadline) {
+        Sleep(200);
+    }
+    ASSERT_NE(IsHungAppWindow(game.hwnd()), 0) << "the window never counted as hung";
+
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"restore", [&] { desktop.restore(game.handle()); }},
+        {"show", [&] { desktop.show(game.handle()); }},
+        {"set_foreground", [&] { desktop.set_foreground(game.handle()); }},
+    };
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << " went on with a hung window";
+        } catch (const platform::PlatformError& e) {
+            EXPECT_EQ(std::string(e.what()), platform::GAME_NOT_RESPONDING_MESSAGE) << name;
+        }
+    }
+}
 
 TEST(Win32Desktop, FindsTheGameByItsExactTitleOnly) {
     SimGameWindow game({.resolution = {1280, 720}, .seed = 4, .count = 6});
