@@ -14,6 +14,9 @@ std::vector<std::string> edge_app_arguments(const EdgeAppLaunch& launch) {
         "--user-data-dir=" + core::utf8_text(launch.profile_dir),
         "--no-first-run",
         "--no-default-browser-check",
+        // Started from an elevated Gemsight, Edge would otherwise start a de-elevated copy of itself
+        // and exit: the process Gemsight watches would end while the copy shows the page.
+        "--do-not-de-elevate",
     };
     return arguments;
 }

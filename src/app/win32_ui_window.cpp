@@ -23,6 +23,26 @@ namespace {
 
 namespace win32 = platform::win32;
 
+// An Edge that ends this soon after its start has not shown the page: it handed the window to another
+// Edge (a de-elevated copy, one the user already runs) or failed. The player cannot have closed a
+// window in that time.
+constexpr DWORD EDGE_FAILED_LAUNCH_MS = 5000;
+
+void open_in_default_browser(const std::string& url) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto result = reinterpret_cast<std::intptr_t>(
+        ShellExecuteW(nullptr, L"open", win32::to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    if (result <= 32) {
+        logging::logger().warning("无法打开浏览器（ShellExecuteW 返回 {}），请在浏览器中打开：{}", result,
+                                  url);
+        return;
+    }
+    logging::logger().info("已在默认浏览器中打开：{}", url);
+}
+
 // A manual-reset event that close() sets from any thread.
 class CloseSignal {
 public:
@@ -51,11 +71,27 @@ public:
         if (WaitForSingleObject(close_.handle(), 0) == WAIT_OBJECT_0) {
             return;
         }
+        const ULONGLONG started_at = GetTickCount64();
         EdgeProcess process = start_edge_app(edge_, url, options_, config::get_root_dir() / "edge_profile");
         logging::logger().debug("Edge started (process {}) showing {}", process.id(), url);
         const TitleKeeper title(process.id(), options_.title);
         if (wait_for_exit_or_close(process) == WaitEnd::closed) {
             process.close_windows();
+            return;
+        }
+        const ULONGLONG lived_ms = GetTickCount64() - started_at;
+        if (lived_ms >= EDGE_FAILED_LAUNCH_MS) {
+            return; // the player closed the UI window
+        }
+        // A failed launch, not a close: the page goes to the default browser, and Gemsight runs on
+        // until something closes the UI (the exit request, a signal).
+        DWORD code = 0;
+        GetExitCodeProcess(static_cast<HANDLE>(process.handle()), &code);
+        logging::logger().warning("Edge 启动后 {} 毫秒就退出了（退出码 {}），改用默认浏览器打开界面",
+                                  lived_ms, code);
+        open_in_default_browser(url);
+        if (WaitForSingleObject(close_.handle(), INFINITE) == WAIT_FAILED) {
+            win32::throw_last_error("WaitForSingleObject(UI window)");
         }
     }
 
@@ -109,21 +145,6 @@ public:
     [[nodiscard]] bool is_headless() const override { return false; }
 
 private:
-    static void open_in_default_browser(const std::string& url) {
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        const auto result = reinterpret_cast<std::intptr_t>(
-            ShellExecuteW(nullptr, L"open", win32::to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-        if (SUCCEEDED(com)) {
-            CoUninitialize();
-        }
-        if (result <= 32) {
-            logging::logger().warning("无法打开浏览器（ShellExecuteW 返回 {}），请在浏览器中打开：{}", result,
-                                      url);
-            return;
-        }
-        logging::logger().info("已在默认浏览器中打开：{}", url);
-    }
-
     CloseSignal close_;
 };
 

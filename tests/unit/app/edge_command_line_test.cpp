@@ -74,9 +74,10 @@ TEST(EdgeAppArguments, AppModeAtTheWindowSizeWithItsOwnProfile) {
                                                .width = 1600,
                                                .height = 900,
                                                .profile_dir = "C:/Gemsight/edge_profile"});
-    EXPECT_EQ(arguments, (std::vector<std::string>{"--app=http://localhost:325", "--window-size=1600,900",
-                                                   "--user-data-dir=C:/Gemsight/edge_profile",
-                                                   "--no-first-run", "--no-default-browser-check"}));
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{"--app=http://localhost:325", "--window-size=1600,900",
+                                        "--user-data-dir=C:/Gemsight/edge_profile", "--no-first-run",
+                                        "--no-default-browser-check", "--do-not-de-elevate"}));
 }
 
 } // namespace
