@@ -21,9 +21,11 @@
 namespace gemsight::platform::x11 {
 
 struct ErrorTrapRegistry {
+    // Never destroyed: connections held by other statics are closed during the exit, and their close
+    // hook comes here after a function-local static made later would be gone.
     static ErrorTrapRegistry& instance() {
-        static ErrorTrapRegistry registry;
-        return registry;
+        static auto* registry = new ErrorTrapRegistry;
+        return *registry;
     }
 
     void arm(ErrorTrap* trap) {
