@@ -85,6 +85,19 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
   for (const locale of ["zh-CN", "en"]) {
     test(`${locale}: every text at least 4.5:1 (3:1 when large)`, async () => {
       const { page, context } = await openPage(browser, { locale });
+      // Before any task: the first-run guide is on the dashboard.
+      let eventsSocket;
+      await page.routeWebSocket(/\/ws\/events$/, (ws) => {
+        eventsSocket = ws;
+      });
+      const failures = {};
+      await page.goto(`${gemsight.url()}/#/dashboard`);
+      await page.getByTestId("first-run-guide").waitFor();
+      await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running"));
+      const guide = await page.evaluate(lowContrastTexts);
+      if (guide.length) failures["first-run guide"] = guide;
+      await page.unrouteAll({ behavior: "ignoreErrors" });
+      eventsSocket?.close();
       await page.routeWebSocket(/\/ws\/events$/, (ws) => {
         ws.send(
           [
@@ -98,7 +111,6 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
             .join("\n") + "\n",
         );
       });
-      const failures = {};
       const check = async (name) => {
         // Pop-ups fade in and out: measure once every animation and transition has settled.
         await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running"));

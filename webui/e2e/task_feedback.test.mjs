@@ -155,7 +155,12 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     });
     const { page, errors } = opened;
     let socket;
-    const ready = new Promise((resolve) => page.routeWebSocket(/\/ws\/events$/, (ws) => resolve((socket = ws))));
+    let connected;
+    const ready = new Promise((resolve) => (connected = resolve));
+    await page.routeWebSocket(/\/ws\/events$/, (ws) => {
+      socket = ws;
+      connected();
+    });
     await page.goto(`${gemsight.url()}/#/dashboard`);
     await ready;
     const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
@@ -179,6 +184,22 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     await page.getByTestId("end-summary").filter({ hasText: "锁定 1 · 解锁 1 · 标记弃用 1 · 取消弃用 0 · 跳过 1" }).waitFor();
     await page.getByTestId("open-reports").click();
     await page.getByTestId("reports-refresh").waitFor();
+    assert.deepEqual(errors, []);
+  });
+
+  test("the first-run guide: the steps, the hotkeys on their buttons, gone once closed", async () => {
+    const { page, errors } = await dashboardWithEvents(browser, gemsight);
+    const guide = page.getByTestId("first-run-guide");
+    await guide.filter({ hasText: "按 N 打开基质界面" }).waitFor();
+    assert.match(await guide.innerText(), /滚动到最上方/);
+    assert.match(await guide.innerText(), /Alt\+Delete/);
+    assert.match(await page.getByTestId("start-essence").innerText(), /开始基质扫描\s*\]/);
+    assert.match(await page.getByTestId("recognize-once").innerText(), /识别当前基质\s*\[/);
+    await guide.locator(".n-base-close").click();
+    await guide.waitFor({ state: "detached" });
+    await page.reload();
+    await page.getByTestId("start-essence").waitFor();
+    assert.equal(await guide.count(), 0, "closed for good in this browser");
     assert.deepEqual(errors, []);
   });
 

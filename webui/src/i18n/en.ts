@@ -141,6 +141,15 @@ export const en: typeof zh = {
     rarityStars: "{n}★",
     rarityOther: "Other",
   },
+  guide: {
+    title: "Before the first scan",
+    openGame: "Start the game, Norvane.",
+    openScreen: "Press N in the game to open the essence screen.",
+    scrollTop: "Scroll the essence list to its top: a scan starts from where the list is.",
+    previewFirst: "Try \"Preview\" first: it judges every essence like a real scan but clicks no button; start the scan once the verdicts look right.",
+    keys: { recognize: "recognise the selected essence", scan: "start/stop the essence scan", claim: "start/stop the delivery claimer", exit: "quit Gemsight" },
+    admin: "The hotkeys work while the game is in front; when the game runs as administrator, run Gemsight as administrator too.",
+  },
   log: {
     title: "Live log",
     minLevel: "Minimum level",

@@ -137,6 +137,15 @@ export const zh = {
     rarityStars: "{n} 星",
     rarityOther: "其他",
   },
+  guide: {
+    title: "第一次使用",
+    openGame: "启动游戏 Norvane。",
+    openScreen: "在游戏中按 N 打开基质界面。",
+    scrollTop: "把基质列表滚动到最上方：扫描从列表当前的位置开始。",
+    previewFirst: "先点“预览”：它像真实扫描一样判断每个基质，但不点击任何按钮；确认结果后再开始扫描。",
+    keys: { recognize: "识别当前基质", scan: "开始/停止基质扫描", claim: "开始/停止交付领取", exit: "退出 Gemsight" },
+    admin: "热键在游戏位于前台时生效；游戏以管理员权限运行时，请同样以管理员身份运行 Gemsight。",
+  },
   log: {
     title: "实时日志",
     minLevel: "最低级别",
