@@ -107,6 +107,19 @@ describe("dashboard driving a scan of the simulated game", { skip: skip ?? displ
       if (!/无数据|No Data/.test(text)) assert.match(text, /宝藏/);
     }
 
+    // A preview of the real game says so while it runs and when it is stopped, and its stop answers
+    // what it stopped.
+    await page.getByTestId("preview-essence").click();
+    await page.getByTestId("task-status").filter({ hasText: "预览运行中" }).waitFor({ timeout: 15000 });
+    await page.getByTestId("progress").filter({ hasText: /^预览（不点击按钮）· 第 \d+ 页 .* 已判定 [2-9]/ }).waitFor({ timeout: 60000 });
+    const stopRequest = page.waitForRequest((request) => request.url().endsWith("/api/stop_task"));
+    await page.getByTestId("stop-task").filter({ hasText: "停止预览" }).click();
+    assert.deepEqual(JSON.parse((await stopRequest).postData()), { task_type: "essence" });
+    await page.getByTestId("stop-notice").filter({ hasText: "已停止：预览。" }).waitFor({ timeout: 30000 });
+    await page.getByTestId("progress").filter({ hasText: /^预览已停止：共 \d+ 个基质/ }).waitFor();
+    for (const text of await rows.allInnerTexts()) assert.doesNotMatch(text, /(^|\s)(锁定|解锁|标记弃用|取消弃用)(\s|$)/);
+    await page.getByTestId("nav").getByText("仪表盘").click();
+
     // The log shows the scan's lines with their colours.
     await page.getByTestId("nav").getByText("日志").click();
     const viewport = page.getByTestId("log-viewport");
