@@ -69,8 +69,9 @@ public:
     [[nodiscard]] GamePace::Summary game_pace() const { return pace_.summary(); }
 
 protected:
-    // The fixed pause after a click on a cell or a button before the first look; a fast scan looks at
-    // once. Either way the wait goes on until the answer is on screen, within the learnt limit.
+    // Without fast waits, when the answer to a click on a cell or a button is read at the earliest
+    // (the looks that prove it settled end then); a fast scan looks at once. Either way the wait goes
+    // on until the answer is on screen, within the learnt limit.
     static constexpr double CLICK_WAIT_SECONDS = 0.3;
     // Cells in a row whose click got no provable answer within the limit before the scan stops: the
     // game has stopped answering.

@@ -29,7 +29,10 @@ PanelSettleWaits& ScannerEngine::settle_waits(const core::StopEvent& stop_event)
 }
 
 double ScannerEngine::first_pause_seconds(const settings::UserSetting& user_setting) {
-    return user_setting.fast_scan ? 0.0 : CLICK_WAIT_SECONDS;
+    // Without fast waits the answer is read once the fixed pause has passed. Proving it settled takes
+    // two frames of looking, so the looking starts that much earlier and the proof is done when the
+    // pause ends: a quick game is read when it always was. What counts as settled is unchanged.
+    return user_setting.fast_scan ? 0.0 : CLICK_WAIT_SECONDS - PanelSettleWaits::STILL_SECONDS;
 }
 
 CellAnswer ScannerEngine::click_cell_and_wait(core::StopEvent& stop_event,
@@ -169,11 +172,16 @@ ClickVerification ScannerEngine::click_button_verified(core::StopEvent& stop_eve
     case AnswerOutcome::unanswered:
         record.outcome = VerificationOutcome::failed;
         break;
-    case AnswerOutcome::settled:
-        record.outcome = answer.seconds <= CLICK_WAIT_SECONDS + PanelSettleWaits::STILL_SECONDS
-                             ? VerificationOutcome::verified
-                             : VerificationOutcome::verified_late;
+    case AnswerOutcome::settled: {
+        // Prompt: on screen by the end of the fixed pause. With fixed waits the looks that prove it
+        // settled end with the pause (within a poll's rounding); with fast waits they follow it.
+        const double prompt_seconds =
+            CLICK_WAIT_SECONDS +
+            (user_setting.fast_scan ? PanelSettleWaits::STILL_SECONDS : PanelSettleWaits::POLL_SECONDS / 2);
+        record.outcome = answer.seconds <= prompt_seconds ? VerificationOutcome::verified
+                                                          : VerificationOutcome::verified_late;
         break;
+    }
     }
     return record;
 }
