@@ -62,7 +62,9 @@ struct EssenceEvent {
     // For a skip, what made it one: "non_five_star" (judged, not a five-star essence), "unreadable"
     // (a part of the panel could not be read, named in `reason`), "uncertain_state" (a button state
     // could not be told), "unsure_selection" (the click on the cell did not show a new essence), and
-    // for an undo "changed" or "not_reached". Empty for a judged cell.
+    // for an undo "changed", "shifted" (the cells beside it no longer hold what the report saw: the
+    // list may have moved, so the essence may be a look-alike) or "not_reached". Empty for a judged
+    // cell.
     std::string skip_reason;
     bool high_level = false;
     bool weapons_all_blocked = false;
