@@ -1,6 +1,6 @@
 // Captures every page at 1600x900 for docs/screenshots/, with the simulated game on the X display
-// and the real gemsight behind the pages: the dashboard during a scan, the log, the settings and
-// the screenshot preview, in Chinese, plus the dashboard in English.
+// and the real gemsight behind the pages: the dashboard during a scan and after a preview, the log,
+// the reports, the settings and the screenshot preview, in Chinese, plus the dashboard in English.
 //
 //   DISPLAY=:N node scripts/capture-screenshots.mjs [output_dir]
 // (DISPLAY must name an X server with a window manager, e.g. Xvfb + openbox.)
@@ -51,6 +51,21 @@ async function main() {
     await page.goto(`${gemsight.url()}/`);
     await page.getByTestId("stop-task").filter({ hasText: "停止基质扫描" }).click();
     await page.getByTestId("task-status").filter({ hasText: "空闲" }).waitFor({ timeout: 30000 });
+
+    // A preview, stopped part-way: its words, its would-be clicks and how it ended.
+    await page.getByTestId("preview-essence").click();
+    await page.getByTestId("progress").filter({ hasText: /已判定 1[0-9] 个基质/ }).waitFor({ timeout: 120000 });
+    await page.getByTestId("stop-task").filter({ hasText: "停止预览" }).click();
+    await page.getByTestId("end-summary").waitFor({ timeout: 30000 });
+    await sleep(300);
+    await shot("dashboard-preview.png");
+
+    // The reports, the preview's opened.
+    await page.goto(`${gemsight.url()}/#/reports`);
+    await page.getByTestId("reports-list").locator("[data-name]").first().click();
+    await page.getByTestId("report-table").locator("tbody tr").first().waitFor();
+    await sleep(300);
+    await shot("reports.png");
 
     await page.goto(`${gemsight.url()}/#/settings`);
     await page.getByTestId("blocked-weapons").locator("[data-weapon]").first().waitFor();

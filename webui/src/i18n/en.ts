@@ -44,6 +44,7 @@ export const en: typeof zh = {
     completed: "The task ran to its end. An essence scan's verdicts and clicks are in Scan reports, where it can be undone.",
     completedPreview: "The preview is done and clicked no button. Check the verdicts, then start the real scan.",
     stopped: "Stopped as asked. Clicks already made stay; a new scan starts from where the list is now.",
+    stoppedPreview: "The preview stopped as asked; it clicked no button.",
     windowClosed: "The game window closed or cannot be found. Start the game, open the essence screen, then start again.",
     windowBehind: "The game window went behind another window. Bring the game to the front and start again; don't switch windows while a task runs.",
     wrongScreenEssence: "The game is not showing the essence screen. Press N in the game to open it, scroll the list to the top, then start the scan.",

@@ -14,6 +14,7 @@ describe("endAdvice", () => {
     ["completed", scan, "front", "completed"],
     ["completed", preview, "front", "completedPreview"],
     ["stopped", scan, "missing", "stopped"],
+    ["stopped", preview, "front", "stoppedPreview"],
     ["click_unverified", scan, "front", "clickUnverified"],
     // A lost "window" with the window there and in front: the game showed the wrong screen.
     ["window_lost", scan, "front", "wrongScreenEssence"],

@@ -16,6 +16,7 @@ export type EndAdvice =
   | "completed"
   | "completedPreview"
   | "stopped"
+  | "stoppedPreview"
   | "windowClosed"
   | "windowBehind"
   | "wrongScreenEssence"
@@ -35,7 +36,7 @@ export function endAdvice(
     case "completed":
       return task.dryRun ? "completedPreview" : "completed";
     case "stopped":
-      return "stopped";
+      return task.dryRun ? "stoppedPreview" : "stopped";
     case "click_unverified":
       return "clickUnverified";
     case "window_lost":
