@@ -50,6 +50,7 @@ cv::Mat GameHost::render(core::Size client_size) {
     const TornPanel* torn = nullptr;
     if (!torn_.empty()) {
         const auto at = now();
+        torn_drawn_at_ = at;
         while (!torn_.empty() && torn_.front().end <= at) {
             torn_.pop_front();
         }
@@ -253,10 +254,13 @@ std::optional<std::chrono::steady_clock::time_point> GameHost::next_display_chan
     const std::lock_guard lock(mutex_);
     std::optional<Clock::time_point> next = lag_ ? lag_->next_change() : std::nullopt;
     if (!torn_.empty()) {
+        // As with the lag: a moment counts until the last frame drawn shows it, even when the clock
+        // has passed it (drawing took longer than the torn panel lasts).
         const auto at = now();
+        const auto shown_until = torn_drawn_at_ ? std::min(at, *torn_drawn_at_) : Clock::time_point::min();
         for (const TornPanel& torn : torn_) {
             for (const auto moment : {torn.start, torn.end}) {
-                if (moment > at && (!next || moment < *next)) {
+                if (moment > shown_until && (!next || moment < *next)) {
                     next = moment;
                 }
             }

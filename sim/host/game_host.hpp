@@ -104,7 +104,8 @@ private:
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
     std::function<Clock::time_point()> now_;
-    std::deque<TornPanel> torn_; // in start order
+    std::deque<TornPanel> torn_;                     // in start order
+    std::optional<Clock::time_point> torn_drawn_at_; // the time the last frame drawn shows, for torn_
     std::uint64_t next_torn_id_ = 1;
     std::uint64_t clicks_ = 0;
     std::optional<FrameKey> cached_key_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -211,10 +212,33 @@ TEST(TornPanel, OnALaggingGameTheTearStartsWhenTheAnswerShows) {
     // Two captures a frame apart agree on a tear that lasts more than one frame.
     torn.now += DisplayLag::frame * (draw.frames - 1);
     EXPECT_TRUE(same(torn.frame(), first));
+    // A window draws at each change it is told of.
+    cv::Mat last = torn.frame();
     while (const auto next = torn.host.next_display_change()) {
-        torn.now = *next;
+        torn.now = std::max(torn.now, *next);
+        last = torn.frame();
     }
+    EXPECT_TRUE(same(last, clean_frame(target)));
+}
+
+TEST(TornPanel, ATornFrameDrawnLateIsFollowedByTheCleanPanelAtOnce) {
+    // A window that was slow to draw the torn frame wakes after the tear has ended by the clock; the
+    // end still counts as a change ahead of the screen, or the window would keep showing the tear
+    // until the next input.
+    const int target = essence_unlike_the_first();
+    const auto [seed, draw] = seed_drawing(TornShape::change_frame);
+    ClockedHost torn({.seed = seed, .torn_frames = 1.0});
+    torn.click_card(target);
+    const Clock::time_point drawn = torn.now;
+    const cv::Mat first = torn.frame();
+    EXPECT_FALSE(same(first, clean_frame(target)));
+    const auto length = std::chrono::duration_cast<Clock::duration>(DisplayLag::frame * draw.frames);
+    torn.now += length + milliseconds(5);
+    const auto next = torn.host.next_display_change();
+    ASSERT_TRUE(next.has_value()) << "the tear's end was lost";
+    EXPECT_EQ(*next, drawn + length);
     EXPECT_TRUE(same(torn.frame(), clean_frame(target)));
+    EXPECT_FALSE(torn.host.next_display_change().has_value());
 }
 
 TEST(TornPanel, ALaterChangeEndsAnEarlierTear) {
