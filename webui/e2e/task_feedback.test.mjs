@@ -203,6 +203,24 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test("the per-weapon counts are the server's, even when a finished task's event said more", async () => {
+    const { page, send, errors } = await dashboardWithEvents(browser, gemsight);
+    const weapon = (await gemsight.call("GET", "/api/static/weapons")).body.weapons[0].id;
+    // A restarted server: its counts are empty, while the replayed end of an older scan had some.
+    send({ type: "task_started", task_type: "essence" }, essence(), {
+      type: "task_finished",
+      task_type: "essence",
+      reason: "completed",
+      total: 1,
+      counts: { [weapon]: 3 },
+    });
+    await page.getByTestId("progress").filter({ hasText: "基质扫描已完成" }).waitFor();
+    await page.getByText("还没有统计。").waitFor();
+    assert.equal(await page.getByTestId("weapon-counts").count(), 0);
+    assert.deepEqual((await gemsight.call("GET", "/api/weapon_essence_counts")).body, { counts: {} });
+    assert.deepEqual(errors, []);
+  });
+
   test("every end reason reads as words with what to do; an unknown one is shown as sent", async () => {
     const cases = [
       ["zh-CN", "click_unverified", /基质扫描已中止：点击未确认/, /以管理员身份运行 Gemsight/],
