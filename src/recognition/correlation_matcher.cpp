@@ -203,16 +203,16 @@ void PreparedRegion::correlate_by_rows(const PreparedTemplate& templ, int result
     cv::dft(product_, correlation_, cv::DFT_ROWS | cv::DFT_INVERSE | cv::DFT_SCALE);
 }
 
-double PreparedRegion::best_score(const PreparedTemplate& templ) {
+MatchPeak PreparedRegion::best_match(const PreparedTemplate& templ) {
     const cv::Mat& image = templ.image();
     if (image.rows > grey_.rows || image.cols > grey_.cols || image.empty()) {
         throw std::invalid_argument("PreparedRegion::best_score: the template does not fit the region");
     }
     if (!templ.is_grey8()) {
-        return best_score_plain(grey_, image);
+        return best_match_plain(grey_, image);
     }
     if (templ.flat_) {
-        return 1.0;
+        return {1.0, {0, 0}};
     }
     const int result_rows = grey_.rows - image.rows + 1;
     const int result_cols = grey_.cols - image.cols + 1;
@@ -231,6 +231,7 @@ double PreparedRegion::best_score(const PreparedTemplate& templ) {
     const double mean = templ.mean_;
     const double norm = templ.norm_;
     float best = -std::numeric_limits<float>::max();
+    cv::Point best_at;
     for (int row = 0; row < result_rows; ++row) {
         const float* correlation = correlation_.ptr<float>(row);
         const double* sum_top = sum_.ptr<double>(row);
@@ -254,18 +255,26 @@ double PreparedRegion::best_score(const PreparedTemplate& templ) {
             } else {
                 numerator = 0.0;
             }
-            best = std::max(best, static_cast<float>(numerator));
+            const auto score = static_cast<float>(numerator);
+            if (score > best) {
+                best = score;
+                best_at = {col, row};
+            }
         }
     }
-    return best;
+    return {best, best_at};
 }
 
 double best_score_plain(const cv::Mat& region, const cv::Mat& templ) {
+    return best_match_plain(region, templ).score;
+}
+
+MatchPeak best_match_plain(const cv::Mat& region, const cv::Mat& templ) {
     cv::Mat result;
     cv::matchTemplate(region, templ, result, cv::TM_CCOEFF_NORMED);
-    double max_value = 0.0;
-    cv::minMaxLoc(result, nullptr, &max_value);
-    return max_value;
+    MatchPeak peak;
+    cv::minMaxLoc(result, nullptr, &peak.score, nullptr, &peak.location);
+    return peak;
 }
 
 } // namespace gemsight::recognition

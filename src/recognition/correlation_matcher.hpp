@@ -11,6 +11,13 @@
 
 namespace gemsight::recognition {
 
+// The best TM_CCOEFF_NORMED score of a template in a region and the top-left corner where it scores
+// so (the first such place in row order).
+struct MatchPeak {
+    double score = 0.0;
+    cv::Point location;
+};
+
 // A grey template with what matching needs of it that does not depend on the region: its mean and
 // norm, and its spectra per transform size (made on first use of a size, then reused).
 class PreparedTemplate {
@@ -50,7 +57,9 @@ public:
 
     // The best TM_CCOEFF_NORMED score of the template anywhere in the region, as
     // cv::matchTemplate followed by cv::minMaxLoc would report it. The template must fit.
-    [[nodiscard]] double best_score(const PreparedTemplate& templ);
+    [[nodiscard]] double best_score(const PreparedTemplate& templ) { return best_match(templ).score; }
+    // The same, with where the template scores best.
+    [[nodiscard]] MatchPeak best_match(const PreparedTemplate& templ);
 
 private:
     void prepare();
@@ -76,5 +85,6 @@ private:
 
 // The plain formulation, for templates or regions the shared path does not take.
 [[nodiscard]] double best_score_plain(const cv::Mat& region, const cv::Mat& templ);
+[[nodiscard]] MatchPeak best_match_plain(const cv::Mat& region, const cv::Mat& templ);
 
 } // namespace gemsight::recognition

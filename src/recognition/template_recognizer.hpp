@@ -6,6 +6,7 @@
 #include "logging/logger.hpp"
 #include "recognition/correlation_matcher.hpp"
 #include "recognition/label_text.hpp"
+#include "recognition/text_extent.hpp"
 
 #include <fmt/format.h>
 #include <opencv2/imgcodecs.hpp>
@@ -34,6 +35,12 @@ template <typename LabelT> struct RecognitionProfile {
     std::vector<TemplateDescriptor<LabelT>> templates;
     double high_threshold = 0.75; // at or above: accepted silently
     double low_threshold = 0.5;   // at or above: accepted with a warning
+    // The best label must score at least this much above every other label it is weighed against;
+    // two labels closer than this leave the region unreadable.
+    double min_label_margin = 0.0;
+    // When set, a label's match counts only if it accounts for the region's text: no ink beyond the
+    // matched template's right edge. A shorter name matching the start of a longer one is no reading.
+    std::optional<InkExtentRule> whole_text;
     ImageTransform preprocess_roi;
     ImageTransform preprocess_template;
 };
@@ -114,8 +121,14 @@ public:
         // Every template is scored against the same region, so the region's transform and sums are
         // made once (on the first template that fits) and shared.
         std::optional<PreparedRegion> region;
-        double best_score = -1.0;
-        const LabelT* best_label = nullptr;
+        // Per label, its best template's score, where that match ends on the right, and whether it
+        // accounts for the region's text.
+        struct LabelPeak {
+            double score = -1.0;
+            int right_edge = 0;
+            bool whole = true;
+        };
+        std::vector<LabelPeak> peaks(templates_.size());
         for (std::size_t index = 0; index < templates_.size(); ++index) {
             const auto& [label, images] = templates_[index];
             for (std::size_t position = 0; position < images.size(); ++position) {
@@ -125,32 +138,81 @@ public:
                                 text(), label_text(label), roi.cols, roi.rows, templ.cols, templ.rows);
                     continue;
                 }
-                double max_value = 0.0;
+                MatchPeak peak;
                 if (roi.type() == CV_8UC1) {
                     if (!region) {
                         region.emplace(roi);
                     }
-                    max_value = region->best_score(*prepared_[index][position]);
+                    peak = region->best_match(*prepared_[index][position]);
                 } else {
-                    max_value = best_score_plain(roi, templ);
+                    peak = best_match_plain(roi, templ);
                 }
-                if (max_value > best_score) {
-                    best_score = max_value;
-                    best_label = &label;
+                if (peak.score > peaks[index].score) {
+                    peaks[index] = {.score = peak.score, .right_edge = peak.location.x + templ.cols};
+                }
+            }
+        }
+        // Only a label that could be read at all is worth the look at the ink beyond its match.
+        if (profile_.whole_text && roi.type() == CV_8UC1) {
+            std::optional<int> background;
+            for (auto& peak : peaks) {
+                if (peak.score >= profile_.low_threshold) {
+                    if (!background) {
+                        background = text_background(roi);
+                    }
+                    peak.whole = !ink_right_of(roi, *background, peak.right_edge, *profile_.whole_text);
                 }
             }
         }
 
+        // The best label overall, and the best and runner-up among those whose match accounts for
+        // the text (all of them without the whole-text rule).
+        double best_score = -1.0;
+        const LabelT* best_label = nullptr;
+        std::optional<std::size_t> best_whole;
+        double runner_up = -1.0;
+        for (std::size_t index = 0; index < peaks.size(); ++index) {
+            const double score = peaks[index].score;
+            if (score > best_score) {
+                best_score = score;
+                best_label = &templates_[index].first;
+            }
+            if (!peaks[index].whole) {
+                continue;
+            }
+            if (!best_whole || score > peaks[*best_whole].score) {
+                if (best_whole) {
+                    runner_up = std::max(runner_up, peaks[*best_whole].score);
+                }
+                best_whole = index;
+            } else {
+                runner_up = std::max(runner_up, score);
+            }
+        }
+
         const auto best_text = best_label ? label_text(*best_label) : NO_LABEL_TEXT;
-        if (best_score >= profile_.high_threshold) {
-            return {*best_label, best_score};
+        if (best_label && (!best_whole || &templates_[*best_whole].first != best_label)) {
+            log.warning("{} 最佳匹配={} 分数={:.3f} 只匹配了区域中文字的一部分", text(), best_text,
+                        best_score);
         }
-        if (best_score >= profile_.low_threshold) {
-            log.warning("{} 匹配分数较低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
-            return {*best_label, best_score};
+        if (!best_whole) {
+            return {std::nullopt, best_score};
         }
-        log.warning("{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
-        return {std::nullopt, best_score};
+        const LabelT& label = templates_[*best_whole].first;
+        const double score = peaks[*best_whole].score;
+        if (score < profile_.low_threshold) {
+            log.warning("{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
+            return {std::nullopt, best_score};
+        }
+        if (score - runner_up < profile_.min_label_margin) {
+            log.warning("{} 匹配不明确: 最佳匹配={} 分数={:.3f}, 次佳分数={:.3f}", text(), label_text(label),
+                        score, runner_up);
+            return {std::nullopt, score};
+        }
+        if (score < profile_.high_threshold) {
+            log.warning("{} 匹配分数较低: 最佳匹配={} 分数={:.3f}", text(), label_text(label), score);
+        }
+        return {label, score};
     }
 
     [[nodiscard]] std::pair<LabelT, double> recognize_roi_fallback(const cv::Mat& roi_image,

@@ -20,6 +20,13 @@ namespace {
 fs::path screenshot_template(const fs::path& resource_dir, const char* file_name) {
     return resource_dir / SCREENSHOT_TEMPLATE_DIR / utf8_path(file_name);
 }
+// A button's state is acted on (clicked, or verified after a click): a reading below the confident
+// threshold, or not clearly one state rather than the other, is no reading. An icon the templates
+// were not cut from can look half like either state.
+template <typename LabelT> void make_button_profile(RecognitionProfile<LabelT>& profile) {
+    profile.low_threshold = profile.high_threshold;
+    profile.min_label_margin = BUTTON_STATE_MARGIN;
+}
 } // namespace
 
 RecognitionProfile<std::string> build_attribute_profile(const game_data::StaticGameData& static_game_data,
@@ -29,6 +36,10 @@ RecognitionProfile<std::string> build_attribute_profile(const game_data::StaticG
         profile.templates.push_back(
             {resource_dir / GENERATED_TEMPLATE_DIR / utf8_path(stat.stat_id + ".png"), stat.stat_id});
     }
+    // Several names begin with another's whole name (sec_attack, sec_attack_plus): a row reads as a
+    // name only when the match accounts for all of its text, and clearly better than any other name.
+    profile.whole_text = InkExtentRule{};
+    profile.min_label_margin = STAT_NAME_MARGIN;
     return profile;
 }
 
@@ -37,6 +48,7 @@ RecognitionProfile<AbandonStatusLabel> build_abandon_status_profile(const fs::pa
     profile.templates = {
         {screenshot_template(resource_dir, "已弃用.png"), AbandonStatusLabel::ABANDONED},
         {screenshot_template(resource_dir, "未弃用.png"), AbandonStatusLabel::NOT_ABANDONED}};
+    make_button_profile(profile);
     return profile;
 }
 
@@ -44,6 +56,7 @@ RecognitionProfile<LockStatusLabel> build_lock_status_profile(const fs::path& re
     RecognitionProfile<LockStatusLabel> profile;
     profile.templates = {{screenshot_template(resource_dir, "已锁定.png"), LockStatusLabel::LOCKED},
                          {screenshot_template(resource_dir, "未锁定.png"), LockStatusLabel::NOT_LOCKED}};
+    make_button_profile(profile);
     return profile;
 }
 

@@ -13,6 +13,10 @@ namespace gemsight::recognition::tasks {
 inline constexpr const char* SCREENSHOT_TEMPLATE_DIR = "templates/screenshot";
 inline constexpr const char* GENERATED_TEMPLATE_DIR = "templates/generated";
 
+// How far a reading's best label must score above every other label it is weighed against.
+inline constexpr double STAT_NAME_MARGIN = 0.05;
+inline constexpr double BUTTON_STATE_MARGIN = 0.1;
+
 // No builder touches a file; the resource directory only names where the templates lie.
 [[nodiscard]] RecognitionProfile<std::string>
 build_attribute_profile(const game_data::StaticGameData& static_game_data,

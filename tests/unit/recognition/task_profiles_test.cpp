@@ -22,6 +22,8 @@ struct ProfileView {
     std::vector<std::string> labels;
     double high_threshold;
     double low_threshold;
+    double min_label_margin;
+    bool whole_text;
     bool preprocessing;
 };
 
@@ -30,6 +32,8 @@ template <typename LabelT> ProfileView view(const RecognitionProfile<LabelT>& pr
                     {},
                     profile.high_threshold,
                     profile.low_threshold,
+                    profile.min_label_margin,
+                    profile.whole_text.has_value(),
                     bool(profile.preprocess_roi) || bool(profile.preprocess_template)};
     for (const auto& descriptor : profile.templates) {
         const auto relative = descriptor.path.lexically_relative(root).generic_u8string();
@@ -48,6 +52,7 @@ TEST(TaskProfiles, TemplateFilesLabelsAndThresholds) {
         std::vector<std::string> labels;
         double high_threshold;
         double low_threshold;
+        double min_label_margin = 0.0;
     };
     const Case cases[] = {
         {"abandon",
@@ -55,13 +60,15 @@ TEST(TaskProfiles, TemplateFilesLabelsAndThresholds) {
          {"templates/screenshot/已弃用.png", "templates/screenshot/未弃用.png"},
          {"已弃用", "未弃用"},
          0.75,
-         0.5},
+         0.75,
+         0.1},
         {"lock",
          view(build_lock_status_profile(root), root),
          {"templates/screenshot/已锁定.png", "templates/screenshot/未锁定.png"},
          {"已锁定", "未锁定"},
          0.75,
-         0.5},
+         0.75,
+         0.1},
         {"ui scene",
          view(build_ui_scene_profile(root), root),
          {"templates/screenshot/武器基质.png"},
@@ -87,6 +94,8 @@ TEST(TaskProfiles, TemplateFilesLabelsAndThresholds) {
         EXPECT_EQ(c.actual.labels, c.labels);
         EXPECT_DOUBLE_EQ(c.actual.high_threshold, c.high_threshold);
         EXPECT_DOUBLE_EQ(c.actual.low_threshold, c.low_threshold);
+        EXPECT_DOUBLE_EQ(c.actual.min_label_margin, c.min_label_margin);
+        EXPECT_FALSE(c.actual.whole_text);
         EXPECT_FALSE(c.actual.preprocessing);
     }
 }
