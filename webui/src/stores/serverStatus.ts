@@ -1,7 +1,18 @@
 // What the dashboard knows about the server side: whether a task runs, whether the game window is
-// there (and in front), and the per-weapon counts. Polled while the dashboard is shown.
+// there (and in front) with the rest of the preflight, and the per-weapon counts. Polled while the dashboard is shown.
 import { reactive } from "vue";
 import { ApiError, get } from "../api/http";
+import { windowStateOf, type PreflightAnswer } from "../logic/preflight";
+
+export type PreflightScreen = "essence" | "delivery";
+
+// The latest preflight answer, for the dashboard's panel.
+export const preflightState = reactive({
+  screen: "essence" as PreflightScreen,
+  answer: null as PreflightAnswer | null,
+  // Why the latest request failed, if it did.
+  error: null as string | null,
+});
 
 export type GameWindowState = "unknown" | "missing" | "behind" | "front";
 
@@ -37,17 +48,20 @@ export async function refreshCounts(): Promise<void> {
   }
 }
 
-// The preview endpoint tells all three states at the price of a one-pixel capture: 404 when the
-// window is missing, null when it is not in front, a picture when it is.
-export async function refreshGameWindow(): Promise<void> {
+// The game window's state comes from the preflight's window check (found, minimised, in front):
+// the latest answer also fills the dashboard's preflight panel. `screen` is the screen of the task
+// the player is about to start.
+export async function refreshGameWindow(screen: PreflightScreen = preflightState.screen): Promise<void> {
   try {
-    const picture = await get<string | null>("api/screenshot?width=1&height=1&format=png");
-    serverStatus.gameWindow = picture ? "front" : "behind";
+    const answer = await get<PreflightAnswer>(`api/preflight?screen=${screen}`);
+    preflightState.answer = answer;
+    preflightState.screen = screen;
+    preflightState.error = null;
+    serverStatus.gameWindow = windowStateOf(answer);
     noteReached();
   } catch (error) {
     noteReached(error);
-    // A 404 of the guard names the window; a bare "Not Found" means a server without this endpoint.
-    const missing = error instanceof ApiError && error.status === 404 && String(error.detail).startsWith("Target window not found");
-    serverStatus.gameWindow = missing ? "missing" : "unknown";
+    preflightState.error = error instanceof Error ? error.message : String(error);
+    serverStatus.gameWindow = "unknown";
   }
 }
