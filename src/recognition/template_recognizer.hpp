@@ -12,10 +12,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -121,12 +123,10 @@ public:
         // Every template is scored against the same region, so the region's transform and sums are
         // made once (on the first template that fits) and shared.
         std::optional<PreparedRegion> region;
-        // Per label, its best template's score, where that match ends on the right, and whether it
-        // accounts for the region's text.
+        // Per label, its best template's score and where that match ends on the right.
         struct LabelPeak {
             double score = -1.0;
             int right_edge = 0;
-            bool whole = true;
         };
         std::vector<LabelPeak> peaks(templates_.size());
         for (std::size_t index = 0; index < templates_.size(); ++index) {
@@ -152,42 +152,44 @@ public:
                 }
             }
         }
-        // Only a label that could be read at all is worth the look at the ink beyond its match.
-        if (profile_.whole_text && roi.type() == CV_8UC1) {
-            std::optional<int> background;
-            for (auto& peak : peaks) {
-                if (peak.score >= profile_.low_threshold) {
-                    if (!background) {
-                        background = text_background(roi);
-                    }
-                    peak.whole = !ink_right_of(roi, *background, peak.right_edge, *profile_.whole_text);
-                }
+        // The best label overall, and the best and runner-up among those whose match accounts for the
+        // text (all of them without the whole-text rule). Labels are weighed from the best score down,
+        // and the ink beyond a match is looked at only while it can still change the reading: until
+        // the best whole label is found, then for rivals within the margin of it.
+        std::vector<std::size_t> order(peaks.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&peaks](std::size_t a, std::size_t b) { return peaks[a].score > peaks[b].score; });
+        const bool check_ink = profile_.whole_text && roi.type() == CV_8UC1;
+        std::optional<int> background;
+        const auto is_whole = [&](const LabelPeak& peak) {
+            if (!check_ink || peak.score < profile_.low_threshold) {
+                return true;
             }
-        }
-
-        // The best label overall, and the best and runner-up among those whose match accounts for
-        // the text (all of them without the whole-text rule).
-        double best_score = -1.0;
-        const LabelT* best_label = nullptr;
+            if (!background) {
+                background = text_background(roi);
+            }
+            return !ink_right_of(roi, *background, peak.right_edge, *profile_.whole_text);
+        };
+        const double best_score = order.empty() ? -1.0 : peaks[order.front()].score;
+        // A label none of whose templates fitted keeps the initial -1 and names nothing.
+        const LabelT* best_label = best_score > -1.0 ? &templates_[order.front()].first : nullptr;
         std::optional<std::size_t> best_whole;
         double runner_up = -1.0;
-        for (std::size_t index = 0; index < peaks.size(); ++index) {
-            const double score = peaks[index].score;
-            if (score > best_score) {
-                best_score = score;
-                best_label = &templates_[index].first;
+        for (const std::size_t index : order) {
+            const LabelPeak& peak = peaks[index];
+            if (best_whole && peak.score < peaks[*best_whole].score - profile_.min_label_margin) {
+                runner_up = std::max(runner_up, peak.score);
+                break;
             }
-            if (!peaks[index].whole) {
+            if (!is_whole(peak)) {
                 continue;
             }
-            if (!best_whole || score > peaks[*best_whole].score) {
-                if (best_whole) {
-                    runner_up = std::max(runner_up, peaks[*best_whole].score);
-                }
-                best_whole = index;
-            } else {
-                runner_up = std::max(runner_up, score);
+            if (best_whole) {
+                runner_up = std::max(runner_up, peak.score);
+                break;
             }
+            best_whole = index;
         }
 
         const auto best_text = best_label ? label_text(*best_label) : NO_LABEL_TEXT;
