@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace gemsight::recognition {
 namespace {
@@ -213,6 +215,60 @@ TEST_F(TemplateRecognizerTest, FallbackKeepsTheRealScore) {
         recognizer.recognize_roi_fallback(unrelated, LockStatusLabel::MAYBE_LOCKED);
     EXPECT_EQ(fallback, LockStatusLabel::MAYBE_LOCKED);
     EXPECT_DOUBLE_EQ(fallback_score, score);
+}
+
+// A name that begins with another name's whole text: the shorter template matches the start of the
+// longer text exactly, and only the ink past its edge tells them apart. Two near-identical templates
+// are no reading under a margin.
+TEST_F(TemplateRecognizerTest, WholeTextAndMarginRules) {
+    // Text drawn as noise on a flat background: the long name is the short one and more letters.
+    const cv::Mat long_text = noise(12, 50, 14);
+    const cv::Mat short_text = long_text(cv::Rect(0, 0, 30, 12)).clone();
+    cv::Mat near_copy;
+    cv::addWeighted(long_text, 0.97, noise(12, 50, 15), 0.03, 0.0, near_copy);
+    const auto short_path = write("short.png", short_text);
+    const auto long_path = write("long.png", long_text);
+    const auto near_path = write("near.png", near_copy);
+    cv::Mat roi(20, 80, CV_8UC1, cv::Scalar(40));
+    long_text.copyTo(roi(cv::Rect(5, 4, 50, 12)));
+    cv::Mat short_roi(20, 80, CV_8UC1, cv::Scalar(40));
+    short_text.copyTo(short_roi(cv::Rect(5, 4, 30, 12)));
+
+    struct Case {
+        const char* name;
+        std::vector<TemplateDescriptor<std::string>> templates;
+        bool whole_text;
+        double margin;
+        const cv::Mat* region;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the longer name wins", {{short_path, "short"}, {long_path, "long"}}, true, 0.0, &roi, "long"},
+        {"a prefix alone is no reading", {{short_path, "short"}}, true, 0.0, &roi, std::nullopt},
+        {"without the rule the prefix reads", {{short_path, "short"}}, false, 0.0, &roi, "short"},
+        {"the short text reads as the short name",
+         {{short_path, "short"}, {long_path, "long"}},
+         true,
+         0.05,
+         &short_roi,
+         "short"},
+        {"two names too close", {{long_path, "long"}, {near_path, "near"}}, true, 0.1, &roi, std::nullopt},
+        {"no margin: the closer name", {{long_path, "long"}, {near_path, "near"}}, true, 0.0, &roi, "long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecognitionProfile<std::string> profile;
+        profile.templates = c.templates;
+        profile.min_label_margin = c.margin;
+        if (c.whole_text) {
+            profile.whole_text = InkExtentRule{};
+        }
+        TemplateRecognizer<std::string> recognizer("Whole", profile);
+        recognizer.load_templates();
+        const auto [label, score] = recognizer.recognize_roi(*c.region);
+        EXPECT_EQ(label, c.expected);
+        EXPECT_GT(score, 0.75);
+    }
 }
 
 TEST_F(TemplateRecognizerTest, PreprocessingRunsOnTemplatesAtLoadAndOnEachRegion) {
