@@ -181,6 +181,11 @@ private:
                 // One new layout comes as several events: the keys are placed again once for all.
                 regrab_for_new_layout();
             }
+            if (XQLength(display) > 0) {
+                // The round trips above (placing the keys again) read events into Xlib's queue, where
+                // poll() would not see them.
+                continue;
+            }
             std::array<pollfd, 2> fds{pollfd{x_fd, POLLIN, 0}, pollfd{wake_.read_end(), POLLIN, 0}};
             if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
                 logging::logger().error("Hotkey event loop stopped: poll failed: {}", std::strerror(errno));
@@ -275,6 +280,7 @@ private:
         const std::vector<unsigned int> old_variants = variants_;
         read_lock_modifiers();
         const bool locks_changed = old_variants != variants_;
+        log.debug("Hotkeys: the keyboard changed; placing {} keys again", bound_.size());
         for (auto& bound : bound_) {
             const X11KeyLookup lookup = lookup_x11_key(display, bound.combination);
             if (bound.key && lookup.key == bound.key && !locks_changed) {
@@ -353,6 +359,9 @@ private:
             }
             return;
         }
+        logging::logger().debug(
+            "Hotkeys: key code {} with modifiers {:#x} pressed, which no hotkey is bound to", event.keycode,
+            modifiers);
     }
 
     DisplayPtr display_;
