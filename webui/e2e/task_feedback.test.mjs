@@ -245,16 +245,28 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
 
   test("a window alert goes once the window is back", async () => {
     const { page, errors } = await dashboardWithEvents(browser, gemsight);
-    // The window probe answers as the real server does, first without a window, then with one.
+    // The preflight's window check answers, first without a window, then with one in front.
     let windowThere = false;
-    await page.route("**/api/screenshot?*", (route) =>
-      windowThere
-        ? route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify("data:image/png;base64,AA==") })
-        : route.fulfill({
-            status: 404,
-            contentType: "application/json",
-            body: JSON.stringify({ detail: "Target window not found. Tried titles: Norvane" }),
-          }),
+    await page.route("**/api/preflight?*", (route) =>
+      route.fulfill({
+        json: {
+          screen: "essence",
+          status: windowThere ? "ok" : "fail",
+          checked_at: new Date().toISOString(),
+          elapsed_ms: 1,
+          checks: [
+            {
+              id: "window",
+              status: windowThere ? "ok" : "fail",
+              reason: windowThere ? "" : "not_found",
+              skipped: false,
+              message: { "zh-CN": "", en: "" },
+              fix: null,
+              details: { title: "Norvane", found: windowThere, minimised: false, foreground: windowThere },
+            },
+          ],
+        },
+      }),
     );
     await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
     await page.getByTestId("start-essence").click();
