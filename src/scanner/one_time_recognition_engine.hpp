@@ -1,4 +1,5 @@
-// Recognises and judges the essence that is selected right now, without clicking anything.
+// Recognises and judges the essence that is selected right now, without clicking anything, and
+// publishes it as an essence event: its reading, its verdict and the buttons a scan would click.
 #pragma once
 
 #include "core/event_sink.hpp"
@@ -22,6 +23,8 @@ public:
     [[nodiscard]] std::string_view task_type() const override { return "recognize_once"; }
 
 private:
+    void recognize_and_publish(const settings::UserSetting& user_setting);
+
     ScannerContext ctx_;
     std::shared_ptr<core::ImageSource> image_source_;
     std::shared_ptr<core::WindowActions> window_actions_;
