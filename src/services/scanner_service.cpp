@@ -110,6 +110,9 @@ void ScannerService::close() {
     if (is_running()) {
         stop_scan();
     }
+    // A worker that ended by itself may still be publishing its end (the report is saved then): the
+    // exit waits for it, so nothing of the task is written after the program's last line.
+    join_worker();
 }
 
 void ScannerService::start_scan(const ScannerFactory& scanner_factory) {

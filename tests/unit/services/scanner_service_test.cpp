@@ -209,6 +209,43 @@ TEST_F(ScannerServiceTest, ClosingStopsTheTaskAndEveryLaterStartIsRefused) {
     EXPECT_EQ(audio_->enable_count(), 1);
 }
 
+// Holds the task's end event until released, as a slow report save does.
+class HeldFinishSink final : public core::EventSink {
+public:
+    void task_started(const core::TaskStartedEvent& /*event*/) override {}
+    void essence(const core::EssenceEvent& /*event*/) override {}
+    void page(const core::PageEvent& /*event*/) override {}
+    void claim_refresh(const core::ClaimRefreshEvent& /*event*/) override {}
+    void task_finished(const core::TaskFinishedEvent& /*event*/) override {
+        in_finish_.set_value();
+        release_.get_future().wait();
+        published_ = true;
+    }
+    void wait_in_finish() { in_finish_.get_future().wait(); }
+    void release() { release_.set_value(); }
+    [[nodiscard]] bool published() const { return published_; }
+
+private:
+    std::promise<void> in_finish_;
+    std::promise<void> release_;
+    std::atomic<bool> published_{false};
+};
+
+// A task that ended by itself is no longer running while it still publishes its end; closing waits
+// for that, so nothing of the task follows the program's exit.
+TEST(ScannerServiceClose, WaitsForATaskThatEndedByItselfToFinishPublishing) {
+    auto sink = std::make_shared<HeldFinishSink>();
+    ScannerService service(std::make_shared<NullAudioService>(), sink);
+    service.start_scan([] { return std::make_shared<OneStepEngine>(); });
+    sink->wait_in_finish();
+    EXPECT_FALSE(service.is_running());
+    auto closing = std::async(std::launch::async, [&] { service.close(); });
+    EXPECT_EQ(closing.wait_for(50ms), std::future_status::timeout) << "close returned while the end was held";
+    sink->release();
+    closing.get();
+    EXPECT_TRUE(sink->published());
+}
+
 // A start whose engine is still being built when the exit begins (a request in flight) runs nothing:
 // the refusal is checked again once the engine is there.
 TEST_F(ScannerServiceTest, AStartHeldInItsFactoryWhenTheExitBeginsRunsNothing) {
