@@ -123,7 +123,7 @@ describe("dashboard preflight panel", { skip: skip ?? false }, () => {
     });
   }
 
-  test("while a task runs the panel says it is paused and lists no stale checks", async () => {
+  test("while a task runs the panel makes way, and comes back when it ends", async () => {
     const { page, errors } = await openPage(browser, { locale: "en" });
     let socket = null;
     let connected;
@@ -136,8 +136,7 @@ describe("dashboard preflight panel", { skip: skip ?? false }, () => {
     await ready;
     await page.locator('[data-testid="preflight-check"][data-check="window"]').waitFor();
     socket.send(JSON.stringify({ type: "task_started", task_type: "essence" }) + "\n");
-    await page.getByTestId("preflight-status").filter({ hasText: "Paused while a task runs." }).waitFor();
-    assert.equal(await page.getByTestId("preflight-check").count(), 0);
+    await page.getByTestId("preflight").waitFor({ state: "detached" });
     socket.send(JSON.stringify({ type: "task_finished", task_type: "essence", reason: "completed" }) + "\n");
     await page.locator('[data-testid="preflight-check"][data-check="window"]').waitFor();
     assert.deepEqual(errors, []);

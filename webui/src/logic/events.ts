@@ -33,6 +33,9 @@ export interface EssenceEvent {
   actions: (string | { type: string; message?: string; log_message?: string })[];
   // The actions were decided, not clicked (a preview).
   dry_run?: boolean;
+  // Why the verdict, in plain text; for a skip, what made it one ("unreadable", "uncertain_state", …).
+  reason?: string;
+  skip_reason?: string;
 }
 export interface PageEvent {
   type: "page";
