@@ -95,6 +95,7 @@ template <typename Check> void for_each_skinned_panel(const SkinnedCase& c, Chec
 class SkinnedStatRows : public ::testing::TestWithParam<SkinnedCase> {};
 class SkinnedButtons : public ::testing::TestWithParam<SkinnedCase> {};
 class SkinnedScan : public ::testing::TestWithParam<SkinnedCase> {};
+class SkinnedReadableScan : public ::testing::TestWithParam<SkinnedCase> {};
 
 const SkinnedCase uming_cases[] = {{"uming_ink", {1920, 1080}}, {"uming_ink", {2560, 1440}}};
 const SkinnedCase noto_cases[] = {{"noto_slate", {1920, 1080}}, {"noto_slate", {2560, 1440}}};
@@ -168,25 +169,36 @@ TEST_P(SkinnedScan, ClicksNoButtonAndLeavesEveryEssenceAsItWas) {
     }
 }
 
+// A skin whose names partly read: each essence is judged on a reading that is right, or skipped, and
+// no click goes where the truth does not ask for one.
+TEST_P(SkinnedReadableScan, ClicksOnlyWhatTheTruthAsks) {
+    tool::SimSessionOptions options;
+    options.resolution = GetParam().size;
+    options.seed = 41;
+    options.count = 24;
+    options.skin = shipped_skin(GetParam().skin);
+    const ScanResult scan = run_scan(options);
+    expect_no_wrong_click(scan);
+    EXPECT_GT(scan.skipped, 0);
+    std::printf("%s at %dx%d: %d essences judged, %d skipped of %zu, %zu clicks\n", GetParam().skin,
+                options.resolution.width, options.resolution.height, scan.total, scan.skipped,
+                scan.initial.size(), scan.clicks.size());
+}
+
 const SkinnedCase icons_only_cases[] = {{"icons_only", {1920, 1080}}, {"icons_only", {2560, 1440}}};
 
 // The UMing skin's stat names read as nothing; its scene tab is not recognised either, so a scan
 // refuses the screen. With its icons alone, the scene is recognised and every essence is skipped.
-// The Noto skin's buttons (the game's own icons in other colours) read right.
+// The Noto skin's buttons (the game's own icons in other colours) read right; its stat names read
+// right where the match accounts for the whole name, or as nothing (a name that begins with another
+// stat's whole name never reads as the shorter one). The UMing skin's own padlock reads as nothing.
 INSTANTIATE_TEST_SUITE_P(UmingInk, SkinnedStatRows, ::testing::ValuesIn(uming_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(UmingInk, SkinnedScan, ::testing::ValuesIn(uming_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(UmingInk, SkinnedButtons, ::testing::ValuesIn(uming_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(IconsOnly, SkinnedScan, ::testing::ValuesIn(icons_only_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(NotoSlate, SkinnedButtons, ::testing::ValuesIn(noto_cases), case_name);
-
-// Known recognition faults these cases show, off until the recognition is fixed:
-// - Noto Sans CJK stat names are read, and a name that begins with another stat's whole name reads
-//   as the shorter one (sec_attack_plus as sec_attack, skill_sunder_deep as skill_sunder,
-//   skill_echo_twin as skill_echo): the scan then clicks the lock of 4 essences of 24 against
-//   the settings.
-// - The UMing skin's own padlock: a closed lock reads as NOT_LOCKED (5 of 12 panels).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotoSlate, SkinnedStatRows, ::testing::ValuesIn(noto_cases), case_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotoSlate, SkinnedScan, ::testing::ValuesIn(noto_cases), case_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_UmingInk, SkinnedButtons, ::testing::ValuesIn(uming_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(NotoSlate, SkinnedStatRows, ::testing::ValuesIn(noto_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(NotoSlate, SkinnedReadableScan, ::testing::ValuesIn(noto_cases), case_name);
 
 TEST(SkinnedSession, ABadSkinIsRefusedBeforeTheGameStarts) {
     SettingsDir dir;
