@@ -6,6 +6,8 @@
 #include "scanner/recognition_pass.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
+#include "sim/render/screen_renderer.hpp"
+#include "sim/render/skin.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <benchmark/benchmark.h>
@@ -27,10 +29,16 @@ struct Fixture {
         auto game = sim::NorvaneGame::generate(data, {.count = 20, .seed = 5});
         game.select(3);
         frame = sim::render_offline(game, {1920, 1080}).image;
+        // The same panel in another font, whose rows match several names in part: each row then has
+        // the ink beyond more than one match looked at.
+        sim::ScreenRenderer noto(
+            sim::load_skin(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "noto_slate.json"));
+        skinned_frame = noto.render(game, {1920, 1080});
     }
     scanner::ScannerContext ctx;
     layout::Resolution1080p profile;
     cv::Mat frame;
+    cv::Mat skinned_frame;
 };
 
 Fixture& fixture() {
@@ -47,6 +55,16 @@ void BM_RecognizeEssence(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecognizeEssence)->Unit(benchmark::kMicrosecond);
+
+// The same pass on a panel drawn in the Noto skin.
+void BM_RecognizeSkinnedEssence(benchmark::State& state) {
+    auto& f = fixture();
+    core::InMemoryImageSource source(f.skinned_frame);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scanner::recognize_essence(source, f.ctx, f.profile));
+    }
+}
+BENCHMARK(BM_RecognizeSkinnedEssence)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckScene(benchmark::State& state) {
     auto& f = fixture();
