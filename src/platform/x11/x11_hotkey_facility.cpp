@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -309,7 +310,20 @@ private:
                           bound.text, lookup.key->keycode, lookup.key->modifiers);
             }
         }
-        held_.clear();
+        forget_released_keys(display);
+    }
+
+    // A key released while its grab was being placed again sends its release elsewhere: only keys still
+    // down stay held. A key held through the change (the first synthetic press announces a new keyboard)
+    // must stay held, or its next repeat would count as a new press.
+    void forget_released_keys(Display* display) {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        for (auto held = held_.begin(); held != held_.end();) {
+            const unsigned int keycode = held->first;
+            const bool down = keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+            held = down ? std::next(held) : held_.erase(held);
+        }
     }
 
     // One physical press is one action, however long the key is held.
