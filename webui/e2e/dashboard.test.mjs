@@ -1,9 +1,15 @@
 // Dashboard against the real gemsight: a refused action explained in plain words, and a scan of
 // the simulated game started and stopped from the page with its progress, counts, table and log.
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { Gemsight, launchBrowser, missingPrerequisite, openPage, simBinary, startSimWindow } from "./harness.mjs";
+import {
+  Gemsight,
+  launchBrowser,
+  missingPrerequisite,
+  openPage,
+  simWindowMissing,
+  startSimWindow,
+} from "./harness.mjs";
 
 const skip = missingPrerequisite();
 
@@ -43,15 +49,7 @@ describe("dashboard without a game window", { skip: skip ?? false }, () => {
   });
 });
 
-// Inside the test script the display and the simulated game are always there: a missing one is a
-// failure there, and a reason to skip only when the tests are run by hand.
-const displayReason = process.env.GEMSIGHT_TEST_DISPLAY_PROVIDED
-  ? null
-  : !process.env.DISPLAY
-    ? "needs an X display with a window manager (scripts/test provides one)"
-    : !fs.existsSync(simBinary())
-      ? `no simulated game at ${simBinary()}`
-      : null;
+const displayReason = simWindowMissing();
 
 describe("dashboard driving a scan of the simulated game", { skip: skip ?? displayReason ?? false }, () => {
   let sim;

@@ -222,6 +222,40 @@ export async function openPage(browser, { locale = null, viewport = { width: 160
   return { context, page, foreign, errors };
 }
 
+// Answers the page's /ws/events in the test's place: `connected` resolves once the page has opened
+// the stream, and `send(...events)` plays events to it, one JSON line each.
+export async function playEventStream(page) {
+  let socket = null;
+  let resolveConnected;
+  const connected = new Promise((resolve) => (resolveConnected = resolve));
+  await page.routeWebSocket(/\/ws\/events$/, (ws) => {
+    socket = ws;
+    resolveConnected();
+  });
+  const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
+  return { connected, send };
+}
+
+// Opens the dashboard with its event stream played by the test (see playEventStream); resolves with
+// what openPage gives and `send`.
+export async function dashboardWithEvents(browser, gemsight, options = {}) {
+  const opened = await openPage(browser, options);
+  const { connected, send } = await playEventStream(opened.page);
+  await opened.page.goto(`${gemsight.url()}/#/dashboard`);
+  await connected;
+  return { ...opened, send };
+}
+
+// Why tests of the simulated game's window cannot run here, or null. Inside the test script the
+// display and the simulated game are always there: a missing one is a failure there, and a reason to
+// skip only when the tests are run by hand.
+export function simWindowMissing() {
+  if (process.env.GEMSIGHT_TEST_DISPLAY_PROVIDED) return null;
+  if (!process.env.DISPLAY) return "needs an X display with a window manager (scripts/test provides one)";
+  if (!fs.existsSync(simBinary())) return `no simulated game at ${simBinary()}`;
+  return null;
+}
+
 export function simBinary() {
   return process.env.NORVANE_SIM_BINARY ?? path.join(path.dirname(gemsightBinary()), "norvane-sim");
 }

@@ -3,26 +3,18 @@
 // languages; against the simulated game, the button recognises the selected essence and the card
 // and the finished line show it (no more "0 essences").
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { Gemsight, launchBrowser, missingPrerequisite, openPage, simBinary, startSimWindow } from "./harness.mjs";
+import {
+  Gemsight,
+  dashboardWithEvents,
+  launchBrowser,
+  missingPrerequisite,
+  openPage,
+  simWindowMissing,
+  startSimWindow,
+} from "./harness.mjs";
 
 const skip = missingPrerequisite();
-
-async function dashboardWithEvents(browser, gemsight, options = {}) {
-  const opened = await openPage(browser, options);
-  let socket = null;
-  let connected;
-  const ready = new Promise((resolve) => (connected = resolve));
-  await opened.page.routeWebSocket(/\/ws\/events$/, (ws) => {
-    socket = ws;
-    connected();
-  });
-  await opened.page.goto(`${gemsight.url()}/#/dashboard`);
-  await ready;
-  const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
-  return { ...opened, send };
-}
 
 const onceEssence = (overrides = {}) => ({
   type: "essence",
@@ -92,13 +84,7 @@ describe("one-shot recognition card, events played", { skip: skip ?? false }, ()
   });
 });
 
-const displayReason = process.env.GEMSIGHT_TEST_DISPLAY_PROVIDED
-  ? null
-  : !process.env.DISPLAY
-    ? "needs an X display with a window manager (scripts/test provides one)"
-    : !fs.existsSync(simBinary())
-      ? `no simulated game at ${simBinary()}`
-      : null;
+const displayReason = simWindowMissing();
 
 describe("one-shot recognition of the simulated game", { skip: skip ?? displayReason ?? false }, () => {
   let sim;

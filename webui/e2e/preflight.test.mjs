@@ -5,7 +5,7 @@
 // the window's state.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+import { Gemsight, launchBrowser, missingPrerequisite, openPage, playEventStream } from "./harness.mjs";
 
 const skip = missingPrerequisite();
 
@@ -125,19 +125,13 @@ describe("dashboard preflight panel", { skip: skip ?? false }, () => {
 
   test("while a task runs the panel makes way, and comes back when it ends", async () => {
     const { page, errors } = await openPage(browser, { locale: "en" });
-    let socket = null;
-    let connected;
-    const ready = new Promise((resolve) => (connected = resolve));
-    await page.routeWebSocket(/\/ws\/events$/, (ws) => {
-      socket = ws;
-      connected();
-    });
+    const { connected, send } = await playEventStream(page);
     await page.goto(`${gemsight.url()}/#/dashboard`);
-    await ready;
+    await connected;
     await page.locator('[data-testid="preflight-check"][data-check="window"]').waitFor();
-    socket.send(JSON.stringify({ type: "task_started", task_type: "essence" }) + "\n");
+    send({ type: "task_started", task_type: "essence" });
     await page.getByTestId("preflight").waitFor({ state: "detached" });
-    socket.send(JSON.stringify({ type: "task_finished", task_type: "essence", reason: "completed" }) + "\n");
+    send({ type: "task_finished", task_type: "essence", reason: "completed" });
     await page.locator('[data-testid="preflight-check"][data-check="window"]').waitFor();
     assert.deepEqual(errors, []);
   });

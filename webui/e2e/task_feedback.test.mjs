@@ -4,26 +4,9 @@
 // an alert goes once its cause is gone. No game window is needed: the events stand for the task.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { Gemsight, launchBrowser, missingPrerequisite, openPage } from "./harness.mjs";
+import { Gemsight, dashboardWithEvents, launchBrowser, missingPrerequisite, openPage, playEventStream } from "./harness.mjs";
 
 const skip = missingPrerequisite();
-
-// Opens the dashboard with /ws/events answered by the test; resolves with the page and a function
-// that sends events to it.
-async function dashboardWithEvents(browser, gemsight, options = {}) {
-  const opened = await openPage(browser, options);
-  let socket = null;
-  let connected;
-  const ready = new Promise((resolve) => (connected = resolve));
-  await opened.page.routeWebSocket(/\/ws\/events$/, (ws) => {
-    socket = ws;
-    connected();
-  });
-  await opened.page.goto(`${gemsight.url()}/#/dashboard`);
-  await ready;
-  const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
-  return { ...opened, send };
-}
 
 const essence = (overrides = {}) => ({
   type: "essence",
@@ -154,16 +137,9 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
       };
     });
     const { page, errors } = opened;
-    let socket;
-    let connected;
-    const ready = new Promise((resolve) => (connected = resolve));
-    await page.routeWebSocket(/\/ws\/events$/, (ws) => {
-      socket = ws;
-      connected();
-    });
+    const { connected, send } = await playEventStream(page);
     await page.goto(`${gemsight.url()}/#/dashboard`);
-    await ready;
-    const send = (...events) => socket.send(events.map((event) => JSON.stringify(event)).join("\n") + "\n");
+    await connected;
     send(
       { type: "task_started", task_type: "essence" },
       essence({ actions: ["lock"] }),
