@@ -1,15 +1,10 @@
 // The one-shot recognition: bring the game forward if needed, then one capture and one verdict.
 #include "scanner/one_time_recognition_engine.hpp"
 
-#include "core/in_memory_image_source.hpp"
 #include "logging/logger.hpp"
-#include "logging/markup.hpp"
 #include "scanner/action_decision.hpp"
-#include "scanner/evaluation.hpp"
 #include "scanner/recognition_pass.hpp"
 #include "scanner/scanner_engine.hpp"
-
-#include <fmt/format.h>
 
 #include <stdexcept>
 
@@ -69,50 +64,29 @@ void OneTimeRecognitionEngine::execute(core::StopEvent& stop_event) {
 // The one-shot flow (one capture, scene check, recognition, one verdict line, no click), whose
 // reading and verdict also go out as an essence event.
 void OneTimeRecognitionEngine::recognize_and_publish(const settings::UserSetting& user_setting) {
-    const auto& log = logging::logger();
-    auto cached = core::InMemoryImageSource::cache_from(*image_source_);
-    if (!check_scene(cached, ctx_, *profile_)) {
+    const std::optional<OneShotReading> reading =
+        recognize_once(*image_source_, ctx_, user_setting, *profile_);
+    if (!reading) {
         return;
     }
-    const EssenceData data = recognize_essence(cached, ctx_, *profile_);
-    if (const auto unreadable = find_unreadable(data)) {
-        log.opt({.colors = true})
-            .warning(
-                fmt::format("这个基质<yellow>无法识别</>：{}无法识别，不作判定。", unreadable->describe()));
-        core::EssenceEvent event = one_shot_event_of(data);
+    core::EssenceEvent event = one_shot_event_of(reading->data);
+    if (reading->unreadable) {
         event.quality = std::string(core::to_string(EssenceQuality::SKIP));
         event.skip_reason = "unreadable";
-        event.reason = unreadable->describe() + "无法识别";
-        event_sink().essence(event);
-        return;
-    }
-    if (data.abandon_label == core::AbandonStatusLabel::MAYBE_ABANDONED ||
-        data.lock_label == core::LockStatusLabel::MAYBE_LOCKED) {
-        core::EssenceEvent event = one_shot_event_of(data);
+        event.reason = reading->unreadable->describe() + "无法识别";
+    } else if (reading->uncertain_state) {
         event.quality = std::string(core::to_string(EssenceQuality::SKIP));
         event.skip_reason = "uncertain_state";
         event.reason = "无法确认锁定或弃用状态";
-        event_sink().essence(event);
-        return;
+    } else {
+        add_verdict(event, *reading->result);
+        std::vector<core::EssenceClick> would_click;
+        for (const ScannerAction& action : decide_actions(reading->data, *reading->result, user_setting)) {
+            would_click.push_back(
+                {.button = action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate", .clicked = false});
+        }
+        add_clicks(event, would_click);
     }
-    const EvaluationResult result = evaluate_essence(data, user_setting, *ctx_.static_game_data);
-    log.opt({.colors = true}).success(result.log_message);
-
-    core::EssenceEvent event = one_shot_event_of(data);
-    event.quality = std::string(core::to_string(result.quality));
-    event.reason = logging::render_markup(result.log_message, false);
-    if (result.quality == EssenceQuality::SKIP) {
-        event.skip_reason = "non_five_star";
-    }
-    event.high_level = result.is_high_level;
-    event.weapons_all_blocked = result.matched_weapons_all_blocked;
-    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
-    std::vector<core::EssenceClick> would_click;
-    for (const ScannerAction& action : decide_actions(data, result, user_setting)) {
-        would_click.push_back(
-            {.button = action.type == ActionType::CLICK_LOCK ? "lock" : "deprecate", .clicked = false});
-    }
-    add_clicks(event, would_click);
     event_sink().essence(event);
 }
 

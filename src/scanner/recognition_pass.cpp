@@ -209,26 +209,30 @@ std::optional<UnreadableReading> find_unreadable(const EssenceData& data) {
     return levels_not_fitting_stats(data);
 }
 
-void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
-                    const settings::UserSetting& user_setting, const layout::ResolutionProfile& profile) {
+std::optional<OneShotReading> recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
+                                             const settings::UserSetting& user_setting,
+                                             const layout::ResolutionProfile& profile) {
     auto cached = core::InMemoryImageSource::cache_from(image_source);
     if (!check_scene(cached, ctx, profile)) {
-        return;
+        return std::nullopt;
     }
-    const EssenceData data = recognize_essence(cached, ctx, profile);
-    if (const auto unreadable = find_unreadable(data)) {
+    OneShotReading reading{.data = recognize_essence(cached, ctx, profile)};
+    reading.unreadable = find_unreadable(reading.data);
+    if (reading.unreadable) {
         logging::logger()
             .opt({.colors = true})
-            .warning(
-                fmt::format("这个基质<yellow>无法识别</>：{}无法识别，不作判定。", unreadable->describe()));
-        return;
+            .warning(fmt::format("这个基质<yellow>无法识别</>：{}无法识别，不作判定。",
+                                 reading.unreadable->describe()));
+        return reading;
     }
-    if (data.abandon_label == AbandonStatusLabel::MAYBE_ABANDONED ||
-        data.lock_label == LockStatusLabel::MAYBE_LOCKED) {
-        return;
+    if (reading.data.abandon_label == AbandonStatusLabel::MAYBE_ABANDONED ||
+        reading.data.lock_label == LockStatusLabel::MAYBE_LOCKED) {
+        reading.uncertain_state = true;
+        return reading;
     }
-    const EvaluationResult result = evaluate_essence(data, user_setting, *ctx.static_game_data);
-    logging::logger().opt({.colors = true}).success(result.log_message);
+    reading.result = evaluate_essence(reading.data, user_setting, *ctx.static_game_data);
+    logging::logger().opt({.colors = true}).success(reading.result->log_message);
+    return reading;
 }
 
 } // namespace gemsight::scanner

@@ -5,6 +5,7 @@
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
 #include "scanner/essence_data.hpp"
+#include "scanner/evaluation.hpp"
 #include "scanner/scanner_context.hpp"
 #include "settings/user_setting.hpp"
 
@@ -36,8 +37,19 @@ namespace gemsight::scanner {
 [[nodiscard]] std::string plain_stats_text(const EssenceData& data,
                                            const game_data::StaticGameData& static_game_data);
 
+// What the one-shot flow read of the selected essence: the reading, and either why it was not judged
+// (a part it could not read, or button states it could not tell) or the verdict.
+struct OneShotReading {
+    EssenceData data;
+    std::optional<UnreadableReading> unreadable;
+    bool uncertain_state = false;
+    std::optional<EvaluationResult> result;
+};
+
 // The one-shot flow without clicks: one capture, scene check, recognition and the verdict line.
-void recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
-                    const settings::UserSetting& user_setting, const layout::ResolutionProfile& profile);
+// Nothing when the screen is not the essence screen.
+std::optional<OneShotReading> recognize_once(core::ImageSource& image_source, const ScannerContext& ctx,
+                                             const settings::UserSetting& user_setting,
+                                             const layout::ResolutionProfile& profile);
 
 } // namespace gemsight::scanner

@@ -338,6 +338,17 @@ core::EssenceClick essence_click_of(const ClickVerification& verification) {
     return click;
 }
 
+void add_verdict(core::EssenceEvent& event, const EvaluationResult& result) {
+    event.quality = std::string(core::to_string(result.quality));
+    event.reason = logging::render_markup(result.log_message, false);
+    if (result.quality == EssenceQuality::SKIP) {
+        event.skip_reason = "non_five_star";
+    }
+    event.high_level = result.is_high_level;
+    event.weapons_all_blocked = result.matched_weapons_all_blocked;
+    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
+}
+
 core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column) {
     core::EssenceEvent event;
     event.page = page;
@@ -385,14 +396,7 @@ void ScannerEngine::publish_essence(const EssenceData& data, const EvaluationRes
         }
     }
     core::EssenceEvent event = essence_event_of(data, current_page_, row, column);
-    event.quality = std::string(core::to_string(result.quality));
-    event.reason = logging::render_markup(result.log_message, false);
-    if (result.quality == EssenceQuality::SKIP) {
-        event.skip_reason = "non_five_star";
-    }
-    event.high_level = result.is_high_level;
-    event.weapons_all_blocked = result.matched_weapons_all_blocked;
-    event.matched_weapons.assign(result.matched_weapons.begin(), result.matched_weapons.end());
+    add_verdict(event, result);
     event.dry_run = options_.dry_run;
     add_clicks(event, clicks);
     event_sink().essence(event);

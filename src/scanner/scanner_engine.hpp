@@ -208,6 +208,8 @@ private:
 
 // The event of one visited cell as read, before any verdict; `row` and `column` are 0-based.
 [[nodiscard]] core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, int column);
+// Puts the verdict on an essence's event: quality, reason and the weapons it fits.
+void add_verdict(core::EssenceEvent& event, const EvaluationResult& result);
 // Records the clicks in order (as `actions` too) and the states the made ones leave (a click whose
 // verification failed is taken to have left the state as it was).
 void add_clicks(core::EssenceEvent& event, const std::vector<core::EssenceClick>& clicks);
