@@ -6,6 +6,7 @@
 #include "preflight/preflight_runner.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
+#include "wiring/preflight_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <benchmark/benchmark.h>
@@ -17,22 +18,10 @@ namespace {
 
 using namespace gemsight;
 
-preflight::PreflightMatchers program_matchers() {
-    using preflight::QuietTemplateMatcher;
-    preflight::PreflightMatchers matchers;
-    matchers.screens.essence_scene = std::make_shared<const QuietTemplateMatcher<core::UISceneLabel>>(
-        wiring::get_ui_scene_recognizer_dep());
-    matchers.screens.delivery_scene = std::make_shared<const QuietTemplateMatcher<core::DeliverySceneLabel>>(
-        wiring::get_delivery_scene_recognizer_dep());
-    matchers.stats =
-        std::make_shared<const QuietTemplateMatcher<std::string>>(wiring::get_attribute_recognizer_dep());
-    return matchers;
-}
-
 struct Shared {
     Shared() {
         logging::remove_default_sink();
-        matchers = program_matchers();
+        matchers = wiring::get_preflight_matchers();
         data =
             std::make_shared<const sim::SimGameData>(sim::SimGameData::load(wiring::static_game_data_dir()));
     }

@@ -2,6 +2,7 @@
 // settings and the static data.
 #pragma once
 
+#include "preflight/preflight_runner.hpp"
 #include "preflight/preflight_service.hpp"
 
 #include <memory>
@@ -11,5 +12,8 @@ namespace gemsight::wiring {
 // Built on the first call; the same object afterwards, from any thread. A failed construction is not
 // kept: the next call tries again.
 [[nodiscard]] std::shared_ptr<preflight::PreflightService> get_preflight_service();
+
+// The preflight's quiet matchers over the program's shared scene and stat templates.
+[[nodiscard]] preflight::PreflightMatchers get_preflight_matchers();
 
 } // namespace gemsight::wiring

@@ -10,6 +10,7 @@
 #include "platform/fake/fake_desktop.hpp"
 #include "preflight/preflight_service.hpp"
 #include "sim/host/norvane_title.hpp"
+#include "wiring/preflight_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 #include "wiring/request_providers.hpp"
 
@@ -86,16 +87,9 @@ std::shared_ptr<window::WindowManager> window_showing(const cv::Mat& capture) {
 
 preflight::PreflightService make_service(std::shared_ptr<window::WindowManager> game_window,
                                          settings::UserSetting setting) {
-    using preflight::QuietTemplateMatcher;
     preflight::PreflightService::Sources sources;
     sources.probe = std::make_shared<preflight::DesktopGameWindowProbe>(std::move(game_window));
-    sources.matchers.screens.essence_scene = std::make_shared<const QuietTemplateMatcher<core::UISceneLabel>>(
-        wiring::get_ui_scene_recognizer_dep());
-    sources.matchers.screens.delivery_scene =
-        std::make_shared<const QuietTemplateMatcher<core::DeliverySceneLabel>>(
-            wiring::get_delivery_scene_recognizer_dep());
-    sources.matchers.stats =
-        std::make_shared<const QuietTemplateMatcher<std::string>>(wiring::get_attribute_recognizer_dep());
+    sources.matchers = wiring::get_preflight_matchers();
     sources.user_setting = [setting = std::move(setting)] { return setting; };
     sources.static_game_data = wiring::get_static_game_data();
     return preflight::PreflightService(std::move(sources));

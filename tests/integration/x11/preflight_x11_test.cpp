@@ -9,6 +9,7 @@
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
 #include "test_window.hpp"
+#include "wiring/preflight_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,6 @@ cv::Mat game_frame(core::Size size, Look look) {
     return frame;
 }
 
-PreflightMatchers program_matchers() {
-    PreflightMatchers matchers;
-    matchers.screens.essence_scene = std::make_shared<const QuietTemplateMatcher<core::UISceneLabel>>(
-        wiring::get_ui_scene_recognizer_dep());
-    matchers.screens.delivery_scene = std::make_shared<const QuietTemplateMatcher<core::DeliverySceneLabel>>(
-        wiring::get_delivery_scene_recognizer_dep());
-    matchers.stats =
-        std::make_shared<const QuietTemplateMatcher<std::string>>(wiring::get_attribute_recognizer_dep());
-    return matchers;
-}
-
 struct Expected {
     std::string capture_reason;
     CheckStatus capture;
@@ -70,7 +60,7 @@ TEST(PreflightOnX11, CaptureChecksOnRealCapturesOfTheGameWindow) {
     ASSERT_NE(desktop, nullptr);
     auto manager = std::make_shared<window::WindowManager>(desktop, std::vector<std::string>{"Norvane"});
     DesktopGameWindowProbe probe(manager);
-    const PreflightMatchers matchers = program_matchers();
+    const PreflightMatchers matchers = wiring::get_preflight_matchers();
     const std::map<Look, Expected> expected = {
         {Look::plain, {"ok", CheckStatus::ok, CheckStatus::ok, CheckStatus::ok}},
         {Look::black, {"black", CheckStatus::fail, CheckStatus::warn, CheckStatus::warn}},

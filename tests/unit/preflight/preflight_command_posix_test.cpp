@@ -5,6 +5,7 @@
 #include "platform/fake/fake_desktop.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
+#include "wiring/preflight_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,6 @@ protected:
 
 // The same checks in this process, with the program's own templates, on the same image.
 nlohmann::ordered_json in_process(const std::filesystem::path& image, PreflightScreen screen) {
-    using preflight::QuietTemplateMatcher;
     const cv::Mat capture = cv::imread(image.string(), cv::IMREAD_COLOR);
     platform::fake::FakeDesktop desktop(platform::fake::FakeDesktop::Options{.screen_size = {2560, 1440}});
     desktop.add_window({.title = "Norvane",
@@ -95,13 +95,7 @@ nlohmann::ordered_json in_process(const std::filesystem::path& image, PreflightS
     DesktopGameWindowProbe probe(std::make_shared<window::WindowManager>(
         std::shared_ptr<platform::Desktop>(&desktop, [](platform::Desktop*) {}),
         std::vector<std::string>{"Norvane"}));
-    PreflightMatchers matchers;
-    matchers.screens.essence_scene = std::make_shared<const QuietTemplateMatcher<core::UISceneLabel>>(
-        wiring::get_ui_scene_recognizer_dep());
-    matchers.screens.delivery_scene = std::make_shared<const QuietTemplateMatcher<core::DeliverySceneLabel>>(
-        wiring::get_delivery_scene_recognizer_dep());
-    matchers.stats =
-        std::make_shared<const QuietTemplateMatcher<std::string>>(wiring::get_attribute_recognizer_dep());
+    const PreflightMatchers matchers = wiring::get_preflight_matchers();
     return run_preflight(probe, screen, matchers, {}, *wiring::get_static_game_data()).to_json();
 }
 
