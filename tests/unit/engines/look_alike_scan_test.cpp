@@ -38,48 +38,38 @@ TEST_P(LookAlikePairs, ACopyRightAfterItsOriginalIsJudgedLikeIt) {
     setting.fast_scan = c.fast_scan;
     setting.treasure_action = settings::Action::LOCK;
     setting.trash_action = settings::Action::DEPRECATE;
-    SettingsDir dir;
-    tool::SimSession session(sim_world(),
-                             {.resolution = c.size,
-                              .seed = 3,
-                              .count = 30,
-                              .user_setting = setting,
-                              .latency = sim::Latency{.min_ms = c.min_ms, .max_ms = c.max_ms}},
-                             dir.path());
+    const tool::SimSessionOptions options{.resolution = c.size,
+                                          .seed = 3,
+                                          .count = 30,
+                                          .user_setting = setting,
+                                          .latency = sim::Latency{.min_ms = c.min_ms, .max_ms = c.max_ms}};
     // Copies in the cells after: one inside the first row, one across the first row's end, and one
     // more inside the second row.
     const int columns = sim::GameLayout(c.size).columns();
-    std::vector<sim::Essence> inventory = session.inventory();
     const std::set<int> copies{3, columns, columns + 4};
-    session.game().with_game([&](sim::NorvaneGame& game) {
-        for (const int copy : copies) {
-            inventory[static_cast<std::size_t>(copy)] = inventory[static_cast<std::size_t>(copy - 1)];
-            game.replace_essence(copy, inventory[static_cast<std::size_t>(copy)]);
-        }
+    const ScanResult scan = run_scan(options, [&](tool::SimSession& session) {
+        session.game().with_game([&](sim::NorvaneGame& game) {
+            for (const int copy : copies) {
+                const sim::Essence original = game.inventory()[static_cast<std::size_t>(copy - 1)];
+                game.replace_essence(copy, original);
+            }
+        });
     });
-    const tool::ExpectedScan expected =
-        tool::expected_scan(inventory, setting, *sim_world().static_game_data, inventory.size());
-
-    ButtonClickRecorder recorder(session);
-    auto sink = std::make_shared<RecordingEventSink>();
-    auto engine = session.scanner_engine();
-    engine->set_event_sink(sink);
-    core::StopEvent stop_event;
-    engine->execute(stop_event);
-
-    ScanResult scan;
-    scan.initial = inventory;
-    scan.final_inventory = session.inventory();
-    scan.expected = expected;
-    scan.clicks = recorder.clicks();
+    for (const int copy : copies) {
+        ASSERT_TRUE(scan.initial[static_cast<std::size_t>(copy)] ==
+                    scan.initial[static_cast<std::size_t>(copy - 1)]);
+    }
     expect_no_wrong_click(scan);
     int skipped = 0;
-    for (const core::EssenceEvent& event : sink->essences()) {
+    for (const core::EssenceEvent& event : scan.events) {
         skipped += event.quality == "skip" && event.skip_reason != "non_five_star" ? 1 : 0;
     }
     int missed = 0;
-    for (std::size_t i = 0; i < inventory.size(); ++i) {
-        missed += scan.final_inventory[i] == inventory[i] && !(expected.inventory[i] == inventory[i]) ? 1 : 0;
+    for (std::size_t i = 0; i < scan.initial.size(); ++i) {
+        missed +=
+            scan.final_inventory[i] == scan.initial[i] && !(scan.expected.inventory[i] == scan.initial[i])
+                ? 1
+                : 0;
     }
     EXPECT_LE(missed, skipped) << "an essence left alone that the settings would change is reported skipped";
     if (!c.every_copy_judged) {
@@ -88,11 +78,11 @@ TEST_P(LookAlikePairs, ACopyRightAfterItsOriginalIsJudgedLikeIt) {
     for (const int copy : copies) {
         for (const int index : {copy - 1, copy}) {
             const auto i = static_cast<std::size_t>(index);
-            EXPECT_TRUE(scan.final_inventory[i] == expected.inventory[i]) << "essence " << index;
+            EXPECT_TRUE(scan.final_inventory[i] == scan.expected.inventory[i]) << "essence " << index;
         }
     }
     // Nothing is left alone for want of proof (below five stars is a verdict, not a doubt).
-    for (const core::EssenceEvent& event : sink->essences()) {
+    for (const core::EssenceEvent& event : scan.events) {
         if (event.skip_reason == "non_five_star") {
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -65,9 +66,15 @@ struct ScanResult {
     int total = 0;
 };
 
-inline ScanResult run_scan(const tool::SimSessionOptions& options) {
+// `arrange` may change the game before the scan starts (its inventory, say); the truth is taken after it.
+inline ScanResult run_scan(const tool::SimSessionOptions& options,
+                           const std::function<void(tool::SimSession&)>& arrange = {}) {
     SettingsDir dir;
     tool::SimSession session(sim_world(), options, dir.path());
+    if (arrange) {
+        arrange(session);
+    }
+    const std::vector<sim::Essence> initial = session.inventory();
     ButtonClickRecorder recorder(session);
     tool::ScopedLogCapture capture(logging::LogLevel::DEBUG);
     auto sink = std::make_shared<RecordingEventSink>();
@@ -76,7 +83,7 @@ inline ScanResult run_scan(const tool::SimSessionOptions& options) {
     core::StopEvent stop_event;
     engine->execute(stop_event);
     ScanResult result;
-    result.initial = session.initial_inventory();
+    result.initial = initial;
     result.final_inventory = session.inventory();
     result.expected = tool::expected_scan(result.initial, session.settings().get_user_setting(),
                                           *sim_world().static_game_data, result.initial.size());
