@@ -19,6 +19,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,9 @@ struct ScanOptions {
     // An undo: instead of judging, put back the states this plan records, where the essence at the
     // position is still the same one.
     std::shared_ptr<const RestorePlan> restore_plan;
+    // Sees the panel of every cell whose click provably settled, before any judgement, as recognition
+    // reads it (the settled pixels, in logical units); calibration collects what the game draws there.
+    std::function<void(core::ImageSource& settled_panel)> settled_panel_observer;
 };
 
 class ScannerEngine : public core::AutomationEngine, public core::EventSource {

@@ -130,6 +130,9 @@ std::optional<EssenceData> ScannerEngine::select_and_read(core::StopEvent& stop_
     PanelSettleWaits& waits = settle_waits(stop_event);
     // Read the very pixels that settled, not a new capture.
     CapturedRegionSource settled(*image_source_, waits.panel_region(), answer.panel);
+    if (options_.settled_panel_observer) {
+        options_.settled_panel_observer(settled);
+    }
     EssenceData data = recognize_essence(settled, ctx_, *profile_);
     // A button state read with less than a confident match is no state at all.
     if (!waits.confident_button(answer.panel, ActionType::CLICK_LOCK)) {
