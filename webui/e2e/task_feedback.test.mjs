@@ -95,6 +95,42 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
+  // A click whose effect no later capture showed (its check failed, or the task stopped first) may
+  // not have reached the game: it is named and marked apart from the confirmed ones, in either language.
+  test("clicks no capture confirmed are set apart from confirmed ones", async () => {
+    for (const [locale, done, unconfirmed, unchecked] of [
+      ["zh-CN", /^锁定$/, "⚠ 已点标记弃用，未确认生效", "⚠ 已点解锁，未确认生效"],
+      ["en", /^Locked$/, "⚠ Deprecate clicked, not confirmed", "⚠ Unlock clicked, not confirmed"],
+    ]) {
+      const { page, send, errors, context } = await dashboardWithEvents(browser, gemsight, { locale });
+      send(
+        { type: "task_started", task_type: "essence" },
+        essence({
+          actions: ["lock", "deprecate"],
+          clicks: [
+            { button: "lock", clicked: true, verified: true, verification: "verified", attempts: 1 },
+            { button: "deprecate", clicked: true, verified: false, verification: "failed", attempts: 1 },
+          ],
+        }),
+        essence({
+          column: 2,
+          locked: true,
+          actions: ["lock"],
+          clicks: [{ button: "lock", clicked: true, verified: null, verification: null, attempts: 1 }],
+        }),
+      );
+      const table = page.getByTestId("essence-table");
+      await table.getByText(done).waitFor();
+      const apart = table.locator("[data-unconfirmed]");
+      await apart.filter({ hasText: unconfirmed }).waitFor();
+      await apart.filter({ hasText: unchecked }).waitFor();
+      assert.equal(await apart.count(), 2);
+      assert.equal(await table.getByText(done).locator("xpath=self::*[@data-unconfirmed]").count(), 0);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   test("an undo on the dashboard: one stop button, restored cells counted and named by what they undid", async () => {
     const { page, send, errors } = await dashboardWithEvents(browser, gemsight);
     send(

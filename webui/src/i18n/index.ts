@@ -32,9 +32,27 @@ export function setLocale(value: Locale): void {
 
 export const messages = computed<Messages>(() => catalogs[locale.value]);
 
-// Fills "{name}" placeholders.
-export function format(template: string, params: Record<string, string | number> = {}): string {
-  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
+// Fills "{name}" placeholders. "{name|one|other}" is a word that follows the count in `name`: the
+// first form where the language calls that count singular ("1 essence"), the second otherwise
+// ("0 essences", "2 essences"); Chinese texts have no such forms.
+export function format(template: string, params: Record<string, string | number> = {}, which: Locale = locale.value): string {
+  return template
+    .replace(/\{(\w+)\|([^|{}]*)\|([^|{}]*)\}/g, (whole, name: string, one: string, other: string) => {
+      if (!(name in params)) return whole;
+      const count = Number(params[name]);
+      return Number.isFinite(count) && pluralRules(which).select(count) === "one" ? one : other;
+    })
+    .replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
+}
+
+const pluralRuleCache = new Map<Locale, Intl.PluralRules>();
+function pluralRules(which: Locale): Intl.PluralRules {
+  let rules = pluralRuleCache.get(which);
+  if (!rules) {
+    rules = new Intl.PluralRules(which);
+    pluralRuleCache.set(which, rules);
+  }
+  return rules;
 }
 
 // A time of day in the page's language, always on the 24-hour clock ("14:05:09").

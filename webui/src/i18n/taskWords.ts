@@ -1,7 +1,7 @@
 // The words for tasks, end reasons, advice and clicks, in the current language. Anything the server
 // sends that this page does not know is shown as it came, never looked up blindly.
 import { t } from "./index";
-import { clickLabel, type ClickLabel } from "../logic/clicks";
+import { clickLabel, type ClickCheck, type ClickLabel } from "../logic/clicks";
 import { isKnownReason, type EndAdvice } from "../logic/endReason";
 
 const TASK_TYPES = ["essence", "recognize_once", "delivery_claim", "undo"] as const;
@@ -33,14 +33,26 @@ export function rarityText(rarity: string | number | null | undefined): string {
 export function clickLabelText(label: ClickLabel): string {
   if (label.group === "raw") return label.text;
   const key = label.key;
-  return label.group === "would" ? t((m) => m.wouldClick[key]) : t((m) => m.click[key]);
+  if (label.group === "would") return t((m) => m.wouldClick[key]);
+  return label.group === "unconfirmed" ? t((m) => m.unconfirmedClick[key]) : t((m) => m.click[key]);
 }
 
-// Every click of one essence, named by its effect on the state read before it.
+// Every click of one essence, named by its effect on the state read before it; `checks` (one per
+// click, where the server checked them) set apart the clicks no later capture confirmed.
+export function clickLabels(
+  names: readonly string[],
+  state: { locked: boolean | null | undefined; deprecated: boolean | null | undefined },
+  wouldOnly: boolean,
+  checks: readonly (ClickCheck | null | undefined)[] = [],
+): ClickLabel[] {
+  return names.map((name, i) => clickLabel(name, state, wouldOnly, checks[i]));
+}
+
 export function clicksText(
   names: readonly string[],
   state: { locked: boolean | null | undefined; deprecated: boolean | null | undefined },
   wouldOnly: boolean,
+  checks: readonly (ClickCheck | null | undefined)[] = [],
 ): string {
-  return names.map((name) => clickLabelText(clickLabel(name, state, wouldOnly))).join(t((m) => m.listSeparator));
+  return clickLabels(names, state, wouldOnly, checks).map(clickLabelText).join(t((m) => m.listSeparator));
 }

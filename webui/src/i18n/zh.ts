@@ -62,6 +62,15 @@ export const zh = {
     toggleLock: "点击锁定按钮",
     toggleDeprecate: "点击弃用按钮",
   },
+  unconfirmedClick: {
+    lock: "已点锁定，未确认生效",
+    unlock: "已点解锁，未确认生效",
+    deprecate: "已点标记弃用，未确认生效",
+    undeprecate: "已点取消弃用，未确认生效",
+    toggleLock: "已点锁定按钮，未确认生效",
+    toggleDeprecate: "已点弃用按钮，未确认生效",
+  },
+  unconfirmedHint: "之后的截图没有显示这次点击的效果，点击可能没有送达游戏。请在游戏中查看这个基质。",
   wouldClick: {
     lock: "将锁定",
     unlock: "将解锁",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clickLabel, summarizeClicks } from "./clicks";
+import { clickLabel, isUnconfirmed, summarizeClicks } from "./clicks";
 
 describe("clickLabel", () => {
   // Both buttons toggle: the state before the click says whether it locked or unlocked.
@@ -18,6 +18,21 @@ describe("clickLabel", () => {
     ["toString", false, false, false, { group: "raw", text: "toString" }],
   ] as const)("%s with locked=%s deprecated=%s, preview=%s", (name, locked, deprecated, wouldOnly, label) => {
     expect(clickLabel(name, { locked, deprecated }, wouldOnly)).toEqual(label);
+  });
+});
+
+describe("unconfirmed clicks", () => {
+  // A made click is confirmed only when a later capture showed it; a failed check and one the task
+  // stopped before are set apart. A preview's click was never made, whatever its check says.
+  it.each([
+    [{ clicked: true, verified: true }, false, { group: "done", key: "lock" }],
+    [{ clicked: true, verified: false }, false, { group: "unconfirmed", key: "lock" }],
+    [{ clicked: true, verified: null }, false, { group: "unconfirmed", key: "lock" }],
+    [{ clicked: false, verified: null }, true, { group: "would", key: "lock" }],
+    [null, false, { group: "done", key: "lock" }],
+  ] as const)("check %j, preview=%s", (check, wouldOnly, label) => {
+    expect(clickLabel("lock", { locked: false, deprecated: false }, wouldOnly, check)).toEqual(label);
+    expect(isUnconfirmed(check)).toBe(label.group === "unconfirmed");
   });
 });
 

@@ -24,23 +24,37 @@ export function clickEffect(button: "lock" | "deprecate", before: boolean | null
   return before ? "undeprecate" : "deprecate";
 }
 
-// How a click is named on the page: the message group ("done" for a made click, "would" for a
-// preview's) and key (an effect, or the bare button when the state before is unknown), or the raw
-// name of a button this page does not know.
+// How a click is named on the page: the message group ("done" for a made click a later capture
+// confirmed, "unconfirmed" for a made click it did not, "would" for a preview's) and key (an effect,
+// or the bare button when the state before is unknown), or the raw name of a button this page does
+// not know.
 export type ClickLabel =
-  | { group: "done" | "would"; key: ClickEffect | "toggleLock" | "toggleDeprecate" }
+  | { group: "done" | "would" | "unconfirmed"; key: ClickEffect | "toggleLock" | "toggleDeprecate" }
   | { group: "raw"; text: string };
+
+// What the server says of one made click: whether a later capture showed its effect.
+export interface ClickCheck {
+  clicked?: boolean;
+  verified?: boolean | null;
+}
+
+// A click made and not confirmed: its check failed (the button did not change), or the task stopped
+// before it was checked. It may not have reached the game.
+export function isUnconfirmed(check: ClickCheck | null | undefined): boolean {
+  return check?.clicked === true && check.verified !== true;
+}
 
 export function clickLabel(
   name: string,
   state: { locked: boolean | null | undefined; deprecated: boolean | null | undefined },
   wouldOnly: boolean,
+  check?: ClickCheck | null,
 ): ClickLabel {
   const button = buttonOf(name);
   if (button === null) return { group: "raw", text: name };
   const effect = clickEffect(button, button === "lock" ? state.locked : state.deprecated);
   return {
-    group: wouldOnly ? "would" : "done",
+    group: wouldOnly ? "would" : isUnconfirmed(check) ? "unconfirmed" : "done",
     key: effect ?? (button === "lock" ? "toggleLock" : "toggleDeprecate"),
   };
 }

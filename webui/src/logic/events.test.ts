@@ -179,3 +179,24 @@ describe("helpers", () => {
     expect(filterByQuality(state.essences, "all")).toHaveLength(3);
   });
 });
+
+describe("click checks", () => {
+  it("keeps each action's check in step with it, and none where the server sent none", () => {
+    const state = run([
+      { type: "task_started", task_type: "essence" },
+      essence({
+        actions: ["lock", "deprecate"],
+        clicks: [
+          { button: "lock", clicked: true, verified: true },
+          { button: "deprecate", clicked: true, verified: false },
+        ],
+      }),
+      essence({ actions: ["lock"] }),
+    ]);
+    expect(state.essences[0]!.checks).toEqual([
+      { clicked: true, verified: true },
+      { clicked: true, verified: false },
+    ]);
+    expect(state.essences[1]!.checks).toEqual([null]);
+  });
+});

@@ -1,5 +1,6 @@
 // The event stream (/ws/events): NDJSON frames parsed into events, and the dashboard's state
 // reduced from them (the running task, progress, judged essences, claimer refreshes).
+import type { ClickCheck } from "./clicks";
 
 // The end reasons this page knows ("completed", "stopped", "window_lost", "error",
 // "click_unverified"); a newer server may send others, which are shown as they come.
@@ -33,6 +34,9 @@ export interface EssenceEvent {
   actions: (string | { type: string; message?: string; log_message?: string })[];
   // The actions were decided, not clicked (a preview).
   dry_run?: boolean;
+  // One entry per action, in the same order, when the server checked the clicks: whether each was
+  // made and whether a later capture confirmed it.
+  clicks?: { button: string; clicked: boolean; verified: boolean | null; verification?: string | null; attempts?: number }[];
   // Why the verdict, in plain text; for a skip, what made it one ("unreadable", "uncertain_state", …).
   reason?: string;
   skip_reason?: string;
@@ -102,13 +106,15 @@ export class NdjsonReader {
   }
 }
 
-export interface JudgedEssence extends EssenceEvent {
+export interface JudgedEssence extends Omit<EssenceEvent, "clicks"> {
   // Position in the task's sequence of judged essences, from 1.
   seq: number;
   // The buttons clicked (or, in a preview, that would have been), by the names the server gave them.
   clicks: string[];
   // True when none of `clicks` was made: a preview's decisions.
   wouldOnly: boolean;
+  // Per entry of `clicks`: what the server said of that click's check (nothing when it sent none).
+  checks: (ClickCheck | null)[];
 }
 
 export interface TaskView {
@@ -154,6 +160,16 @@ function clickName(action: EssenceEvent["actions"][number]): string {
   return typeof action === "string" ? action : String(action.type);
 }
 
+function checkOf(clicks: EssenceEvent["clicks"], index: number): ClickCheck | null {
+  const click: unknown = Array.isArray(clicks) ? clicks[index] : undefined;
+  if (click === null || typeof click !== "object") return null;
+  const { clicked, verified } = click as { clicked?: unknown; verified?: unknown };
+  return {
+    clicked: clicked === true,
+    verified: typeof verified === "boolean" ? verified : null,
+  };
+}
+
 // Applies one event to the state in place (the dashboard holds the state in a reactive object, so
 // mutating keeps updates cheap). `maxEssences` bounds the table; older rows fall out first.
 export function applyEvent(state: DashboardState, event: GemsightEvent, now: number, maxEssences = 5000): void {
@@ -182,6 +198,7 @@ export function applyEvent(state: DashboardState, event: GemsightEvent, now: num
         seq: state.essenceCount,
         clicks: Array.isArray(event.actions) ? event.actions.map(clickName) : [],
         wouldOnly: event.dry_run === true || state.task.dryRun,
+        checks: Array.isArray(event.actions) ? event.actions.map((_, i) => checkOf(event.clicks, i)) : [],
       });
       if (state.essences.length > maxEssences) {
         state.essences.splice(0, state.essences.length - maxEssences);
