@@ -53,6 +53,7 @@ const CHECK_TITLES: Record<string, Record<Locale, string>> = {
   screen: { "zh-CN": "游戏界面", en: "Game screen" },
   templates: { "zh-CN": "识别模板", en: "Templates" },
   settings: { "zh-CN": "设置", en: "Settings" },
+  list_position: { "zh-CN": "列表位置", en: "List position" },
 };
 
 function isRecord(value: unknown): value is Record<string, unknown> {
