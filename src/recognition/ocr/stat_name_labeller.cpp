@@ -43,7 +43,7 @@ TextMatch StatNameLabeller::match_text(std::string_view text) const {
     for (std::size_t index = 0; index < names_.size(); ++index) {
         const std::u32string& name = normalised_names_[index];
         const auto longer = static_cast<double>(std::max(normalised.size(), name.size()));
-        const double similarity = 1.0 - edit_distance(normalised, name) / longer;
+        const double similarity = 1.0 - name_edit_distance(normalised, name) / longer;
         if (similarity > best_similarity) {
             second_similarity = best_similarity;
             best_similarity = similarity;
@@ -53,8 +53,11 @@ TextMatch StatNameLabeller::match_text(std::string_view text) const {
         }
     }
     match.similarity = best_similarity;
-    if (best_similarity >= rules_.min_similarity &&
-        best_similarity - std::max(second_similarity, 0.0) >= rules_.min_margin) {
+    // Similarities are ratios of small counts: a hair's tolerance keeps a margin met exactly from
+    // failing on rounding.
+    constexpr double tolerance = 1e-9;
+    if (best_similarity >= rules_.min_similarity - tolerance &&
+        best_similarity - std::max(second_similarity, 0.0) >= rules_.min_margin - tolerance) {
         match.stat_name = names_[best];
     }
     return match;

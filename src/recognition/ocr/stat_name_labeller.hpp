@@ -19,7 +19,8 @@ namespace gemsight::recognition::ocr {
 struct TextMatch {
     std::optional<std::string> stat_name; // the closest name, when it is close and clearly closest
     std::string text_read;                // what the reader gave (empty when it read nothing)
-    double similarity = 0.0;              // of the text to the closest name: 1 - edits / longer length
+    double similarity =
+        0.0; // of the text to the closest name: 1 - edits / longer length (a dot half an edit)
 };
 
 // A group's label.
@@ -34,8 +35,9 @@ struct StatLabel {
 struct LabellingRules {
     // A text names a stat when its similarity to the closest name is at least this...
     double min_similarity = 0.5;
-    // ...and beats the second closest name's by at least this much.
-    double min_margin = 0.15;
+    // ...and beats the second closest name's by at least this much: a whole edit more for names of
+    // up to ten characters, so a text halfway between two names (追击连: 追击 or 追击连锁?) names none.
+    double min_margin = 0.1;
     // A group takes a name when that name has more than this many times the votes of any other name
     // and its confidence reaches min_confidence.
     double min_vote_ratio = 2.0;

@@ -5,6 +5,7 @@
 #include "recognition/ocr/line_image.hpp"
 #include "recognition/ocr/text_distance.hpp"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <memory>
@@ -43,6 +44,11 @@ std::string tidy_line(const char* raw) {
 
 TesseractTextReader::TesseractTextReader(const std::filesystem::path& data_dir, const std::string& language)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+    // Tesseract spreads each line over OpenMP threads that spin while they wait: for lines this short
+    // that costs two to five times the time of one thread, more on a busy machine, and the readings
+    // are the same. Nothing else here uses OpenMP (OpenCV runs on TBB), so its parallel regions are
+    // turned off for the process.
+    omp_set_max_active_levels(0);
     const std::string data_path = core::utf8_text(data_dir);
     if (api_->Init(data_path.c_str(), language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         throw std::runtime_error("Tesseract could not load the '" + language + "' model from " + data_path);
@@ -53,8 +59,14 @@ TesseractTextReader::TesseractTextReader(const std::filesystem::path& data_dir, 
 }
 
 TesseractTextReader::~TesseractTextReader() {
+    close();
+}
+
+void TesseractTextReader::close() {
+    std::lock_guard lock(mutex_);
     if (api_) {
         api_->End();
+        api_.reset();
     }
 }
 
@@ -64,6 +76,9 @@ std::optional<std::string> TesseractTextReader::read_line(const cv::Mat& bgr_cro
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
+    if (!api_) {
+        return std::nullopt;
+    }
     api_->SetImage(line.data, line.cols, line.rows, 1, static_cast<int>(line.step));
     api_->SetSourceResolution(300);
     const std::unique_ptr<char[]> raw(api_->GetUTF8Text());

@@ -23,6 +23,10 @@ public:
 
     [[nodiscard]] std::optional<std::string> read_line(const cv::Mat& bgr_crop) override;
 
+    // Releases the model now; later reads read nothing. Tesseract's own caches are torn down with the
+    // process's static objects, and a model still held then is reported as a leak.
+    void close();
+
 private:
     std::mutex mutex_;
     std::unique_ptr<tesseract::TessBaseAPI> api_;

@@ -105,6 +105,18 @@ std::u32string normalise_for_matching(std::string_view text) {
         case U'\u2027': // hyphenation point
         case U'\u2219': // bullet operator
         case U'\u22C5': // dot operator
+        // A middle dot is small and high: readers also give it as a tick, a comma or a dash.
+        case U'\'':
+        case U'`':
+        case U'\u00B4': // acute accent
+        case U'\u2018': // left single quotation mark
+        case U'\u2019': // right single quotation mark
+        case U',':
+        case U'\u3001': // ideographic comma
+        case U'-':
+        case U'\u2010': // hyphen
+        case U'\u2013': // en dash
+        case U'\u2014': // em dash
             c = U'\u00B7';
             break;
         default:
@@ -124,6 +136,25 @@ int edit_distance(std::u32string_view a, std::u32string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const int above = row[j];
             row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+double name_edit_distance(std::u32string_view a, std::u32string_view b) {
+    const auto gap = [](char32_t c) { return c == U'\u00B7' ? 0.5 : 1.0; };
+    std::vector<double> row(b.size() + 1, 0.0);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+        row[j] = row[j - 1] + gap(b[j - 1]);
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        double diagonal = row[0];
+        row[0] += gap(a[i - 1]);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const double above = row[j];
+            row[j] = std::min({above + gap(a[i - 1]), row[j - 1] + gap(b[j - 1]),
+                               diagonal + (a[i - 1] == b[j - 1] ? 0.0 : 1.0)});
             diagonal = above;
         }
     }

@@ -57,8 +57,10 @@ TEST(StatNameLabellerMatch, NamesTheClearlyClosestNameOrNothing) {
         {"追击连", std::nullopt},        // halfway between 追击 and 追击连锁
         {"破甲·裂", "破甲·裂"},
         {"回响·二重", "回响·二重"},
-        {"回响二重", "回响·二重"},  // the dot lost
-        {"敏捷提升", std::nullopt}, // a name the data set does not have: as near several
+        {"回响二重", "回响·二重"},     // the dot lost
+        {"破甲' 列'", "破甲·裂"},      // the dot read as a tick, a look-alike and a stray tick
+        {"攻击提升强", "攻击提升·强"}, // the dot lost
+        {"敏捷提升", std::nullopt},    // a name the data set does not have: as near several
         {"abc", std::nullopt},
         {"", std::nullopt},
         {"   ", std::nullopt},
@@ -163,6 +165,11 @@ TEST(TextDistance, CountsEditsOverCharactersNotBytes) {
     EXPECT_EQ(edit_distance(decode_utf8("追击"), decode_utf8("伏击")), 1);
     EXPECT_EQ(edit_distance(decode_utf8(""), decode_utf8("破甲·裂")), 4);
     EXPECT_EQ(edit_distance(decode_utf8("kitten"), decode_utf8("sitting")), 3);
+    // A lost or extra middle dot is half an edit; a dot read as another character a whole one.
+    EXPECT_DOUBLE_EQ(name_edit_distance(decode_utf8("破甲裂"), decode_utf8("破甲·裂")), 0.5);
+    EXPECT_DOUBLE_EQ(name_edit_distance(decode_utf8("破甲·裂"), decode_utf8("破甲")), 1.5);
+    EXPECT_DOUBLE_EQ(name_edit_distance(decode_utf8("破甲x裂"), decode_utf8("破甲·裂")), 1.0);
+    EXPECT_DOUBLE_EQ(name_edit_distance(decode_utf8("kitten"), decode_utf8("sitting")), 3.0);
     // A malformed byte is one replacement character, and decoding and encoding round-trip.
     EXPECT_EQ(decode_utf8("a\xff"
                           "b"),
