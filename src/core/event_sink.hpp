@@ -2,6 +2,8 @@
 // event stream are fed without the engines knowing who listens.
 #pragma once
 
+#include "core/stat_name_hint.hpp"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -73,6 +75,9 @@ struct EssenceEvent {
     // The states after this cell's clicks: what the confirmed (or unchecked) clicks left.
     bool locked_after = false;
     bool deprecated_after = false;
+    // What the stat rows whose names no template matched look like to the text reader: a hint to
+    // calibrate, never part of the verdict. Empty without a reader or without such rows.
+    std::vector<StatNameHint> stat_hints;
 };
 
 // A page of the inventory has been walked; `last` when no further page follows.

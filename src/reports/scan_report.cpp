@@ -92,6 +92,13 @@ core::EssenceEvent record_from_json(const json& value) {
                                  .attempts = click.value("attempts", 0)});
         record.actions.push_back(record.clicks.back().button);
     }
+    for (const json& hint : value.value("stat_hints", json::array())) {
+        const json& looks_like = hint.at("looks_like");
+        record.stat_hints.push_back(
+            {.row = hint.at("stat_row").get<int>() - 1,
+             .stat_name = looks_like.is_null() ? std::nullopt : std::optional(looks_like.get<std::string>()),
+             .text_read = hint.at("text_read").get<std::string>()});
+    }
     record.locked_after = optional_bool(value.at("locked_after")).value_or(record.locked);
     record.deprecated_after = optional_bool(value.at("deprecated_after")).value_or(record.deprecated);
     return record;
@@ -200,25 +207,38 @@ ordered_json to_json(const core::EssenceEvent& record) {
               click.verification.empty() ? ordered_json(nullptr) : ordered_json(click.verification)},
              {"attempts", click.attempts}});
     }
-    return {{"page", record.page},
-            {"row", record.row},
-            {"column", record.column},
-            {"stats", std::move(stats)},
-            {"levels", std::move(levels)},
-            {"rarity", record.rarity},
-            {"locked_before", known_or_null(record.lock_known, record.locked)},
-            {"deprecated_before", known_or_null(record.deprecate_known, record.deprecated)},
-            {"verdict", record.quality},
-            {"reason", record.reason},
-            {"skip_reason", record.skip_reason},
-            {"matched_weapons", record.matched_weapons},
-            {"high_level", record.high_level},
-            {"weapons_all_blocked", record.weapons_all_blocked},
-            {"dry_run", record.dry_run},
-            {"clicks", std::move(clicks)},
-            {"locked_after", known_or_null(record.lock_known, record.locked_after)},
-            {"deprecated_after", known_or_null(record.deprecate_known, record.deprecated_after)},
-            {"after_verified", after_verified(record)}};
+    ordered_json json{{"page", record.page},
+                      {"row", record.row},
+                      {"column", record.column},
+                      {"stats", std::move(stats)},
+                      {"levels", std::move(levels)},
+                      {"rarity", record.rarity},
+                      {"locked_before", known_or_null(record.lock_known, record.locked)},
+                      {"deprecated_before", known_or_null(record.deprecate_known, record.deprecated)},
+                      {"verdict", record.quality},
+                      {"reason", record.reason},
+                      {"skip_reason", record.skip_reason},
+                      {"matched_weapons", record.matched_weapons},
+                      {"high_level", record.high_level},
+                      {"weapons_all_blocked", record.weapons_all_blocked},
+                      {"dry_run", record.dry_run},
+                      {"clicks", std::move(clicks)},
+                      {"locked_after", known_or_null(record.lock_known, record.locked_after)},
+                      {"deprecated_after", known_or_null(record.deprecate_known, record.deprecated_after)},
+                      {"after_verified", after_verified(record)}};
+    // Only records with hints carry the key: reports of runs without any read as before.
+    if (!record.stat_hints.empty()) {
+        ordered_json hints = ordered_json::array();
+        for (const core::StatNameHint& hint : record.stat_hints) {
+            hints.push_back(
+                {{"stat_row", hint.row + 1},
+                 {"looks_like", hint.stat_name ? ordered_json(*hint.stat_name) : ordered_json(nullptr)},
+                 {"text_read", hint.text_read},
+                 {"hint", core::hint_text_en(hint)}});
+        }
+        json["stat_hints"] = std::move(hints);
+    }
+    return json;
 }
 
 ordered_json to_json(const ScanReport& report) {

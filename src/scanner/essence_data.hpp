@@ -2,12 +2,14 @@
 #pragma once
 
 #include "core/labels.hpp"
+#include "core/stat_name_hint.hpp"
 #include "game_data/records.hpp"
 
 #include <array>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace gemsight::scanner {
 
@@ -35,6 +37,9 @@ struct EssenceData {
     core::LockStatusLabel lock_label = core::LockStatusLabel::MAYBE_LOCKED;
     // The first part that could not be read, top to bottom; the readings above are then partial.
     std::optional<UnreadableReading> unreadable;
+    // With a hinter in the context: what the text of each row that showed a name no template matched
+    // looks like. For the player only; no verdict or click looks at it.
+    std::vector<core::StatNameHint> stat_hints;
 
     friend bool operator==(const EssenceData&, const EssenceData&) = default;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace gemsight::scanner {
 
@@ -148,6 +149,16 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
             note_unreadable(UnreadableReading::Part::stat, row, score);
         }
         log.debug("属性 {} 识别结果: {} (分数: {:.3f})", row, recognition::label_text(stat), score);
+        // A name no template matches may be one the player's game draws differently: say what it
+        // looks like. Only such rows are read (each distinct crop once), and nothing below uses it.
+        if (ctx.stat_name_hinter && (!stat || score < ctx.attr_recognizer->profile().high_threshold) &&
+            !is_plain_region(row_image, EMPTY_ROW_MAX_STDDEV)) {
+            if (auto hint = ctx.stat_name_hinter->hint(row_image, static_cast<int>(row))) {
+                log.warning("第 {} 条属性{}。({})", row + 1, core::hint_text_zh(*hint),
+                            core::hint_text_en(*hint));
+                data.stat_hints.push_back(std::move(*hint));
+            }
+        }
 
         std::vector<core::Point> icons = level_points.at(row);
         for (core::Point& icon : icons) {

@@ -367,6 +367,7 @@ core::EssenceEvent essence_event_of(const EssenceData& data, int page, int row, 
     event.deprecate_known = data.abandon_label != core::AbandonStatusLabel::MAYBE_ABANDONED;
     event.locked_after = event.locked;
     event.deprecated_after = event.deprecated;
+    event.stat_hints = data.stat_hints;
     return event;
 }
 

@@ -2,6 +2,7 @@
 #include "wiring/recognition_providers.hpp"
 
 #include "config/paths.hpp"
+#include "recognition/ocr/ocr_stat_name_hinter.hpp"
 #include "recognition/tasks/factories.hpp"
 
 namespace gemsight::wiring {
@@ -59,7 +60,8 @@ scanner::ScannerContext get_scanner_context_dep() {
             .lock_status_recognizer = get_lock_status_recognizer_dep(),
             .rarity_recognizer = get_rarity_recognizer_dep(),
             .ui_scene_recognizer = get_ui_scene_recognizer_dep(),
-            .static_game_data = get_static_game_data()};
+            .static_game_data = get_static_game_data(),
+            .stat_name_hinter = recognition::ocr::prepare_stat_name_hinter(get_static_game_data())};
 }
 
 } // namespace gemsight::wiring

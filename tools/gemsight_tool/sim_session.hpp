@@ -8,6 +8,7 @@
 #include "logging/log_core.hpp"
 #include "logging/markup.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "recognition/ocr/ocr_stat_name_hinter.hpp"
 #include "recognition/tasks/factories.hpp"
 #include "recognition/tasks/profiles.hpp"
 #include "scanner/action_decision.hpp"
@@ -125,6 +126,8 @@ private:
         world.ctx.ui_scene_recognizer =
             tasks::prepare_recognizer("UISceneRecognizer", tasks::build_ui_scene_profile(resource_dir));
         world.ctx.static_game_data = world.static_game_data;
+        // As the program's own context: rows no template matches get a hint from the OCR, if any.
+        world.ctx.stat_name_hinter = recognition::ocr::prepare_stat_name_hinter(world.static_game_data);
         world.delivery_scene_recognizer = tasks::prepare_recognizer(
             "DeliverySceneRecognizer", tasks::build_delivery_scene_profile(resource_dir));
         world.delivery_job_reward_recognizer = tasks::prepare_recognizer(

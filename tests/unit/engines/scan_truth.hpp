@@ -53,6 +53,29 @@ private:
     std::vector<Click> clicks_;
 };
 
+// Forwards every event to a recording sink and notes, for each essence event, the essence the game had
+// selected when it came: the cell the event is about.
+class SelectionNotingSink final : public core::EventSink {
+public:
+    SelectionNotingSink(tool::SimSession& session, std::shared_ptr<RecordingEventSink> recording)
+        : session_(session), recording_(std::move(recording)) {}
+    void task_started(const core::TaskStartedEvent& event) override { recording_->task_started(event); }
+    void essence(const core::EssenceEvent& event) override {
+        selected_.push_back(
+            session_.game().with_game([](sim::NorvaneGame& game) { return game.selected(); }).value_or(-1));
+        recording_->essence(event);
+    }
+    void page(const core::PageEvent& event) override { recording_->page(event); }
+    void claim_refresh(const core::ClaimRefreshEvent& event) override { recording_->claim_refresh(event); }
+    void task_finished(const core::TaskFinishedEvent& event) override { recording_->task_finished(event); }
+    [[nodiscard]] const std::vector<int>& selected() const { return selected_; }
+
+private:
+    tool::SimSession& session_;
+    std::shared_ptr<RecordingEventSink> recording_;
+    std::vector<int> selected_;
+};
+
 struct ScanResult {
     std::vector<sim::Essence> initial;
     std::vector<sim::Essence> final_inventory;
@@ -60,6 +83,7 @@ struct ScanResult {
     std::vector<ButtonClickRecorder::Click> clicks;
     std::vector<std::string> log;
     std::vector<core::EssenceEvent> events;
+    std::vector<int> event_essences; // per event, the essence the game had selected when it came
     std::vector<core::TaskFinishedEvent> finished;
     core::TaskEndReason end_reason = core::TaskEndReason::completed;
     int skipped = 0;
@@ -67,10 +91,12 @@ struct ScanResult {
 };
 
 // `arrange` may change the game before the scan starts (its inventory, say); the truth is taken after it.
+// `world` gives the recognizers (another context than the shared one, say).
 inline ScanResult run_scan(const tool::SimSessionOptions& options,
-                           const std::function<void(tool::SimSession&)>& arrange = {}) {
+                           const std::function<void(tool::SimSession&)>& arrange = {},
+                           const tool::SimWorld& world = sim_world()) {
     SettingsDir dir;
-    tool::SimSession session(sim_world(), options, dir.path());
+    tool::SimSession session(world, options, dir.path());
     if (arrange) {
         arrange(session);
     }
@@ -78,8 +104,9 @@ inline ScanResult run_scan(const tool::SimSessionOptions& options,
     ButtonClickRecorder recorder(session);
     tool::ScopedLogCapture capture(logging::LogLevel::DEBUG);
     auto sink = std::make_shared<RecordingEventSink>();
+    auto noting = std::make_shared<SelectionNotingSink>(session, sink);
     auto engine = session.scanner_engine();
-    engine->set_event_sink(sink);
+    engine->set_event_sink(noting);
     core::StopEvent stop_event;
     engine->execute(stop_event);
     ScanResult result;
@@ -90,6 +117,7 @@ inline ScanResult run_scan(const tool::SimSessionOptions& options,
     result.clicks = recorder.clicks();
     result.log = capture.log().texts();
     result.events = sink->essences();
+    result.event_essences = noting->selected();
     result.end_reason = engine->end_reason();
     result.skipped = engine->get_skipped_essence_count();
     result.total = engine->get_total_essence_count();

@@ -217,6 +217,11 @@ export const en: typeof zh = {
     keys: { recognize: "recognise the selected essence", scan: "start/stop the essence scan", claim: "start/stop the delivery claimer", exit: "quit Gemsight" },
     admin: "The hotkeys work while the game is in front; when the game runs as administrator, run Gemsight as administrator too.",
   },
+  startAnyway: {
+    question: "The preflight found a problem: {problems}. Start anyway?",
+    confirm: "Start anyway",
+    cancel: "Cancel",
+  },
   log: {
     title: "Live log",
     minLevel: "Minimum level",

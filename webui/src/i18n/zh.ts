@@ -213,6 +213,11 @@ export const zh = {
     keys: { recognize: "识别当前基质", scan: "开始/停止基质扫描", claim: "开始/停止交付领取", exit: "退出 Gemsight" },
     admin: "热键在游戏位于前台时生效；游戏以管理员权限运行时，请同样以管理员身份运行 Gemsight。",
   },
+  startAnyway: {
+    question: "启动前检查发现了问题：{problems}。仍要开始吗？",
+    confirm: "仍要开始",
+    cancel: "取消",
+  },
   log: {
     title: "实时日志",
     minLevel: "最低级别",
