@@ -50,6 +50,11 @@ server::Router make_settings_routes(SettingsRouteDeps deps) {
                     } catch (const settings::SettingsValidationError& e) {
                         throw server::RequestValidationError(body_problems(e));
                     }
+                    // The active template profile has its own endpoints: a record that does not name it
+                    // keeps it (null goes back to the shipped templates).
+                    if (!body.contains("template_profile")) {
+                        validated.template_profile = manager->get_user_setting().template_profile;
+                    }
                     const std::optional<std::string> save_failure =
                         manager->update_from_user_setting(validated);
                     // The change holds for this session only; saying so beats an answer that looks like

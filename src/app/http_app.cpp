@@ -2,6 +2,7 @@
 #include "app/http_app.hpp"
 
 #include "api/stream_routes.hpp"
+#include "api/wired_profile_routes.hpp"
 #include "api/wired_routes.hpp"
 #include "config/paths.hpp"
 #include "wiring/stream_providers.hpp"
@@ -56,6 +57,7 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("", api::make_report_routes(
                              api::wired_report_route_deps(ui_origins_for(config::get_server_config()))));
     api_tree.include("", api::make_preflight_routes(api::wired_preflight_route_deps()));
+    api_tree.include("", api::make_profile_routes(api::wired_profile_route_deps()));
 
     server::Router ws_tree;
     ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,

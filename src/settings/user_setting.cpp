@@ -233,6 +233,9 @@ template <typename Json> UserSetting validate(const Json& data) {
           [&](const Json& value, const auto& loc) { assign(result.auto_page_flip)(v.boolean(value, loc)); });
     field("fast_scan",
           [&](const Json& value, const auto& loc) { assign(result.fast_scan)(v.boolean(value, loc)); });
+    field("template_profile", [&](const Json& value, const auto& loc) {
+        assign(result.template_profile)(v.nullable_string(value, loc));
+    });
 
     if (!v.problems.empty()) {
         throw SettingsValidationError(std::string(kModelName), std::move(v.problems));
@@ -274,6 +277,9 @@ nlohmann::ordered_json UserSetting::to_json() const {
     document["auto_page_flip"] = auto_page_flip;
     if (fast_scan) {
         document["fast_scan"] = fast_scan;
+    }
+    if (template_profile) {
+        document["template_profile"] = *template_profile;
     }
     return document;
 }

@@ -102,6 +102,9 @@ struct UserSetting {
     // Wait for the game's screen to answer each click instead of the fixed pauses. Written to the
     // file and the API only when on, so a default config.json stays exactly the standard file.
     bool fast_scan = false;
+    // The template profile (profiles/<name>/ in the root) whose templates replace the shipped ones of
+    // the same names; absent or null: the shipped templates. Written only when set, like fast_scan.
+    std::optional<std::string> template_profile;
 
     // Validates a whole record: missing keys take defaults, unknown keys are ignored, and every
     // violation is collected into one SettingsValidationError.

@@ -1,6 +1,7 @@
-// The recognizer factories; function-local statics give the once-only guard.
+// The recognizer factories; function-local caches under a lock give the once-only guard.
 #include "recognition/tasks/factories.hpp"
 
+#include "config/paths.hpp"
 #include "recognition/tasks/profiles.hpp"
 
 #include <map>
@@ -8,50 +9,75 @@
 
 namespace gemsight::recognition::tasks {
 
-std::shared_ptr<const AttributeRecognizer>
-prepare_attribute_recognizer(const std::shared_ptr<const game_data::StaticGameData>& static_game_data) {
-    // Keyed by the data object; the cache keeps that object alive so its address cannot be reused.
-    static std::mutex mutex;
-    static std::map<const game_data::StaticGameData*,
-                    std::pair<std::shared_ptr<const game_data::StaticGameData>,
-                              std::shared_ptr<const AttributeRecognizer>>>
-        instances;
-    std::lock_guard lock(mutex);
-    auto found = instances.find(static_game_data.get());
-    if (found != instances.end()) {
-        return found->second.second;
+namespace {
+
+// One recognizer per key, built under the lock on first request; a throwing build caches nothing.
+template <typename Recognizer, typename Key> class RecognizerCache {
+public:
+    template <typename Build> std::shared_ptr<const Recognizer> get(const Key& key, Build&& build) {
+        std::lock_guard lock(mutex_);
+        auto found = instances_.find(key);
+        if (found != instances_.end()) {
+            return found->second;
+        }
+        std::shared_ptr<const Recognizer> recognizer = build();
+        instances_.emplace(key, recognizer);
+        return recognizer;
     }
-    auto recognizer = prepare_recognizer("AttributeRecognizer", build_attribute_profile(*static_game_data));
-    instances.emplace(static_game_data.get(), std::pair{static_game_data, recognizer});
-    return recognizer;
+
+private:
+    std::mutex mutex_;
+    std::map<Key, std::shared_ptr<const Recognizer>> instances_;
+};
+
+template <typename LabelT>
+std::shared_ptr<const TemplateRecognizer<LabelT>>
+prepare_cached(const char* name, RecognitionProfile<LabelT> (*build_profile)(const std::filesystem::path&),
+               const TemplateOverride& templates) {
+    static RecognizerCache<TemplateRecognizer<LabelT>, std::pair<std::string, TemplateOverride>> cache;
+    return cache.get({name, templates}, [&] {
+        return prepare_recognizer(
+            name, apply_template_override(build_profile(config::get_resource_dir()), templates));
+    });
 }
 
-std::shared_ptr<const AbandonStatusRecognizer> prepare_abandon_status_recognizer() {
-    static const auto instance =
-        prepare_recognizer("AbandonStatusRecognizer", build_abandon_status_profile());
-    return instance;
+} // namespace
+
+std::shared_ptr<const AttributeRecognizer>
+prepare_attribute_recognizer(const std::shared_ptr<const game_data::StaticGameData>& static_game_data,
+                             const TemplateOverride& templates) {
+    // Keyed by the data object; the cache keeps that object alive so its address cannot be reused.
+    using Key = std::pair<std::shared_ptr<const game_data::StaticGameData>, TemplateOverride>;
+    static RecognizerCache<AttributeRecognizer, Key> cache;
+    return cache.get(Key{static_game_data, templates}, [&] {
+        return prepare_recognizer(
+            "AttributeRecognizer",
+            apply_template_override(build_attribute_profile(*static_game_data), templates));
+    });
 }
 
-std::shared_ptr<const LockStatusRecognizer> prepare_lock_status_recognizer() {
-    static const auto instance = prepare_recognizer("LockStatusRecognizer", build_lock_status_profile());
-    return instance;
+std::shared_ptr<const AbandonStatusRecognizer>
+prepare_abandon_status_recognizer(const TemplateOverride& templates) {
+    return prepare_cached("AbandonStatusRecognizer", &build_abandon_status_profile, templates);
 }
 
-std::shared_ptr<const UISceneRecognizer> prepare_ui_scene_recognizer() {
-    static const auto instance = prepare_recognizer("UISceneRecognizer", build_ui_scene_profile());
-    return instance;
+std::shared_ptr<const LockStatusRecognizer>
+prepare_lock_status_recognizer(const TemplateOverride& templates) {
+    return prepare_cached("LockStatusRecognizer", &build_lock_status_profile, templates);
 }
 
-std::shared_ptr<const DeliverySceneRecognizer> prepare_delivery_scene_recognizer() {
-    static const auto instance =
-        prepare_recognizer("DeliverySceneRecognizer", build_delivery_scene_profile());
-    return instance;
+std::shared_ptr<const UISceneRecognizer> prepare_ui_scene_recognizer(const TemplateOverride& templates) {
+    return prepare_cached("UISceneRecognizer", &build_ui_scene_profile, templates);
 }
 
-std::shared_ptr<const DeliveryJobRewardRecognizer> prepare_delivery_job_reward_recognizer() {
-    static const auto instance =
-        prepare_recognizer("DeliveryJobRewardRecognizer", build_delivery_job_reward_profile());
-    return instance;
+std::shared_ptr<const DeliverySceneRecognizer>
+prepare_delivery_scene_recognizer(const TemplateOverride& templates) {
+    return prepare_cached("DeliverySceneRecognizer", &build_delivery_scene_profile, templates);
+}
+
+std::shared_ptr<const DeliveryJobRewardRecognizer>
+prepare_delivery_job_reward_recognizer(const TemplateOverride& templates) {
+    return prepare_cached("DeliveryJobRewardRecognizer", &build_delivery_job_reward_profile, templates);
 }
 
 std::shared_ptr<const AttributeLevelRecognizer> prepare_attribute_level_recognizer() {

@@ -3,6 +3,7 @@
 
 #include "game_data/static_game_data.hpp"
 #include "recognition/tasks/recognizers.hpp"
+#include "recognition/tasks/template_override.hpp"
 
 #include <memory>
 #include <string>
@@ -20,15 +21,23 @@ prepare_recognizer(std::string name, RecognitionProfile<LabelT> profile) {
 
 // Each factory builds its recognizer on the first call (safely, when threads race) and returns that
 // same instance afterwards. A construction that throws caches nothing, so the next call tries again.
+// The template recognizers are kept per template override: with a profile's templates (`templates`
+// not empty) each is built once per profile folder and revision, over the shipped templates otherwise.
 
-// One instance per static-data object.
+// One instance per static-data object (and override).
 [[nodiscard]] std::shared_ptr<const AttributeRecognizer>
-prepare_attribute_recognizer(const std::shared_ptr<const game_data::StaticGameData>& static_game_data);
-[[nodiscard]] std::shared_ptr<const AbandonStatusRecognizer> prepare_abandon_status_recognizer();
-[[nodiscard]] std::shared_ptr<const LockStatusRecognizer> prepare_lock_status_recognizer();
-[[nodiscard]] std::shared_ptr<const UISceneRecognizer> prepare_ui_scene_recognizer();
-[[nodiscard]] std::shared_ptr<const DeliverySceneRecognizer> prepare_delivery_scene_recognizer();
-[[nodiscard]] std::shared_ptr<const DeliveryJobRewardRecognizer> prepare_delivery_job_reward_recognizer();
+prepare_attribute_recognizer(const std::shared_ptr<const game_data::StaticGameData>& static_game_data,
+                             const TemplateOverride& templates = {});
+[[nodiscard]] std::shared_ptr<const AbandonStatusRecognizer>
+prepare_abandon_status_recognizer(const TemplateOverride& templates = {});
+[[nodiscard]] std::shared_ptr<const LockStatusRecognizer>
+prepare_lock_status_recognizer(const TemplateOverride& templates = {});
+[[nodiscard]] std::shared_ptr<const UISceneRecognizer>
+prepare_ui_scene_recognizer(const TemplateOverride& templates = {});
+[[nodiscard]] std::shared_ptr<const DeliverySceneRecognizer>
+prepare_delivery_scene_recognizer(const TemplateOverride& templates = {});
+[[nodiscard]] std::shared_ptr<const DeliveryJobRewardRecognizer>
+prepare_delivery_job_reward_recognizer(const TemplateOverride& templates = {});
 [[nodiscard]] std::shared_ptr<const AttributeLevelRecognizer> prepare_attribute_level_recognizer();
 [[nodiscard]] std::shared_ptr<const RarityRecognizer> prepare_rarity_recognizer();
 

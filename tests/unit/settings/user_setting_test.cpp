@@ -269,4 +269,28 @@ TEST(UserSettingFastScanTest, RejectsAnythingButABoolean) {
     }
 }
 
+// template_profile is an addition like fast_scan: absent (or null) means the shipped templates and is
+// not written, so a default file stays the same bytes; a name is written last and read back.
+TEST(UserSettingTemplateProfileTest, AbsentByDefaultAndWrittenOnlyWhenSet) {
+    EXPECT_FALSE(UserSetting::from_json(json::parse(kDefaultFileText)).template_profile);
+    EXPECT_EQ(UserSetting{}.to_file_text(), kDefaultFileText);
+    EXPECT_EQ(UserSetting::from_json(json{{"template_profile", nullptr}}), UserSetting{});
+
+    UserSetting chosen;
+    chosen.template_profile = "我的配置";
+    const std::string text = chosen.to_file_text();
+    std::string expected = kDefaultFileText;
+    expected.replace(expected.rfind("\n}"), 2, ",\n    \"template_profile\": \"我的配置\"\n}");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(UserSetting::from_json(json::parse(text)), chosen);
+
+    try {
+        (void)UserSetting::from_json(json{{"template_profile", 3}});
+        ADD_FAILURE() << "accepted";
+    } catch (const SettingsValidationError& e) {
+        EXPECT_EQ(e.to_json(), json::array({problem({"template_profile"}, "Input should be a valid string",
+                                                    "string_type")}));
+    }
+}
+
 } // namespace gemsight::settings
