@@ -85,6 +85,24 @@ std::string stats_text(const EssenceData& data, const game_data::StaticGameData&
     return text;
 }
 
+// One line per essence naming what each hinted row looks like, in both languages.
+void log_stat_hints(const std::vector<core::StatNameHint>& hints) {
+    if (hints.empty()) {
+        return;
+    }
+    std::string chinese;
+    std::string english;
+    for (const core::StatNameHint& hint : hints) {
+        if (!chinese.empty()) {
+            chinese += "；";
+            english += "; ";
+        }
+        chinese += fmt::format("第 {} 条属性{}", hint.row + 1, core::hint_text_zh(hint));
+        english += fmt::format("row {}: {}", hint.row + 1, core::hint_text_en(hint));
+    }
+    logging::logger().warning("{}。({})", chinese, english);
+}
+
 } // namespace
 
 core::Region essence_panel_region(const ScannerContext& ctx, const layout::ResolutionProfile& profile) {
@@ -154,8 +172,6 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
         if (ctx.stat_name_hinter && (!stat || score < ctx.attr_recognizer->profile().high_threshold) &&
             !is_plain_region(row_image, EMPTY_ROW_MAX_STDDEV)) {
             if (auto hint = ctx.stat_name_hinter->hint(row_image, static_cast<int>(row))) {
-                log.warning("第 {} 条属性{}。({})", row + 1, core::hint_text_zh(*hint),
-                            core::hint_text_en(*hint));
                 data.stat_hints.push_back(std::move(*hint));
             }
         }
@@ -175,6 +191,8 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
             log.debug("属性 {} 等级识别结果: 无法识别", row);
         }
     }
+
+    log_stat_hints(data.stat_hints);
 
     const cv::Mat rarity_image = panel_source.screenshot(in_panel(profile.RARITY_ROI()));
     const auto [rarity, rarity_score] =
