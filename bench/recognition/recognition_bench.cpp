@@ -1,9 +1,13 @@
-// Cost of one essence recognition pass and one scene check on a simulated 1080p frame.
+// Cost of one essence recognition pass (shipped templates, a skin, a skin with a template profile cut
+// from it) and one scene check on a simulated 1080p frame.
 #include "core/in_memory_image_source.hpp"
 #include "layout/resolution_1080p.hpp"
 #include "logging/log_core.hpp"
+#include "profiles/template_profile_store.hpp"
 #include "recognition/correlation_matcher.hpp"
+#include "recognition/tasks/factories.hpp"
 #include "scanner/recognition_pass.hpp"
+#include "sim/assets/template_maker.hpp"
 #include "sim/model/norvane_game.hpp"
 #include "sim/render/offline_renderer.hpp"
 #include "sim/render/screen_renderer.hpp"
@@ -14,6 +18,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,8 +42,40 @@ struct Fixture {
         sim::ScreenRenderer noto(
             sim::load_skin(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "noto_slate.json"));
         skinned_frame = noto.render(game, {1920, 1080});
+        profile_ctx = context_with_profile_cut_from(noto, data);
     }
+    ~Fixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(profile_root, ignored);
+    }
+
+    // A template profile of every template, cut from the game drawn by `renderer`, as the recognizers
+    // read it once it is the active profile.
+    scanner::ScannerContext context_with_profile_cut_from(sim::ScreenRenderer& renderer,
+                                                          std::shared_ptr<const sim::SimGameData> data) {
+        profiles::TemplateProfileStore store(profile_root);
+        profiles::ProfileManifest manifest{.client_width = 1920, .client_height = 1080};
+        std::vector<profiles::ProfileTemplate> templates;
+        for (const auto& made : sim::make_templates(std::move(data), renderer)) {
+            const std::string file = made.relative_path.filename().string();
+            manifest.templates.push_back({file, "benchmark"});
+            templates.push_back({file, made.image});
+        }
+        store.save("bench", manifest, templates);
+        namespace tasks = recognition::tasks;
+        const auto templates_override = tasks::template_override_for(store.profile_dir("bench"));
+        scanner::ScannerContext with_profile = ctx;
+        with_profile.attr_recognizer =
+            tasks::prepare_attribute_recognizer(ctx.static_game_data, templates_override);
+        with_profile.abandon_status_recognizer = tasks::prepare_abandon_status_recognizer(templates_override);
+        with_profile.lock_status_recognizer = tasks::prepare_lock_status_recognizer(templates_override);
+        with_profile.ui_scene_recognizer = tasks::prepare_ui_scene_recognizer(templates_override);
+        return with_profile;
+    }
+    std::filesystem::path profile_root =
+        std::filesystem::temp_directory_path() / ("gemsight-bench-profile-" + std::to_string(::getpid()));
     scanner::ScannerContext ctx;
+    scanner::ScannerContext profile_ctx;
     layout::Resolution1080p profile;
     cv::Mat frame;
     cv::Mat skinned_frame;
@@ -65,6 +105,16 @@ void BM_RecognizeSkinnedEssence(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecognizeSkinnedEssence)->Unit(benchmark::kMicrosecond);
+
+// The Noto panel with a template profile cut from the Noto look active: every row then reads.
+void BM_RecognizeSkinnedEssenceWithProfile(benchmark::State& state) {
+    auto& f = fixture();
+    core::InMemoryImageSource source(f.skinned_frame);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scanner::recognize_essence(source, f.profile_ctx, f.profile));
+    }
+}
+BENCHMARK(BM_RecognizeSkinnedEssenceWithProfile)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckScene(benchmark::State& state) {
     auto& f = fixture();

@@ -6,6 +6,7 @@
 #include "gemsight_tool/sim_session.hpp"
 #include "gemsight_tool/stop_on_signal.hpp"
 
+#include "wiring/profile_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <nlohmann/json.hpp>
@@ -18,8 +19,13 @@ namespace {
 int run(const std::vector<std::string>& args) {
     core::StopEvent stop_event;
     const StopOnSignal stop_on_signal(stop_event);
-    if (!args.empty()) {
-        std::cerr << "gemsight-tool claim: unexpected argument '" << args.front() << "'\n";
+    try {
+        const auto options = parse_options(args, {"--profile-dir"});
+        if (options.contains("--profile-dir")) {
+            wiring::use_template_profile_dir(options.at("--profile-dir"));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "gemsight-tool claim: " << e.what() << '\n';
         return 2;
     }
     logging::remove_default_sink();
@@ -44,7 +50,7 @@ int run(const std::vector<std::string>& args) {
 }
 
 const Registration
-    registration("claim", {"claim",
+    registration("claim", {"claim [--profile-dir DIR]",
                            "runs the delivery claimer against the running game window \"Norvane\" in real "
                            "time and prints the result as JSON (exit 1 when the window is missing)",
                            run});

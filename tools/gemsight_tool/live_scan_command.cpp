@@ -7,6 +7,7 @@
 #include "gemsight_tool/sim_session.hpp"
 #include "gemsight_tool/stop_on_signal.hpp"
 
+#include "wiring/profile_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <nlohmann/json.hpp>
@@ -23,12 +24,15 @@ int run(const std::vector<std::string>& args) {
     const StopOnSignal stop_on_signal(stop_event);
     settings::UserSetting user_setting;
     try {
-        const auto options = parse_options(args, {"--config", "--page-flip"});
+        const auto options = parse_options(args, {"--config", "--page-flip", "--profile-dir"});
         if (options.contains("--config")) {
             user_setting = read_settings_file(options.at("--config"));
         }
         if (options.contains("--page-flip")) {
             apply_page_flip_option(options.at("--page-flip"), user_setting);
+        }
+        if (options.contains("--profile-dir")) {
+            wiring::use_template_profile_dir(options.at("--profile-dir"));
         }
     } catch (const std::exception& e) {
         std::cerr << "gemsight-tool scan: " << e.what() << '\n';
@@ -63,7 +67,7 @@ int run(const std::vector<std::string>& args) {
 }
 
 const Registration
-    registration("scan", {"scan [--config CONFIG.json] [--page-flip on|off]",
+    registration("scan", {"scan [--config CONFIG.json] [--page-flip on|off] [--profile-dir DIR]",
                           "scans the inventory of the running game window \"Norvane\" in real time and "
                           "prints the result as JSON (exit 1 when the window is missing)",
                           run});

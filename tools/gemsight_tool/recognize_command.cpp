@@ -14,6 +14,7 @@
 #include "settings/user_setting.hpp"
 #include "window/scaling_image_source.hpp"
 #include "window/window_actions_adapter.hpp"
+#include "wiring/profile_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,7 @@ struct RecognizeArguments {
     std::filesystem::path image; // empty with --live
     bool live = false;
     std::optional<std::filesystem::path> config;
+    std::optional<std::filesystem::path> profile_dir;
 };
 
 RecognizeArguments parse_arguments(const std::vector<std::string>& args) {
@@ -46,6 +48,11 @@ RecognizeArguments parse_arguments(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--config needs a file");
             }
             parsed.config = args[++i];
+        } else if (args[i] == "--profile-dir") {
+            if (i + 1 >= args.size()) {
+                throw std::invalid_argument("--profile-dir needs a folder");
+            }
+            parsed.profile_dir = args[++i];
         } else if (args[i] == "--live" && !parsed.live) {
             parsed.live = true;
         } else if (!have_image && !args[i].starts_with("--")) {
@@ -148,6 +155,9 @@ int run_recognize(const std::vector<std::string>& args) {
         if (arguments.config) {
             setting = read_settings(*arguments.config);
         }
+        if (arguments.profile_dir) {
+            wiring::use_template_profile_dir(*arguments.profile_dir);
+        }
         if (!arguments.live) {
             capture = imaging::load_image(arguments.image);
             check_capture_size(capture);
@@ -168,7 +178,7 @@ int run_recognize(const std::vector<std::string>& args) {
 
 const Registration registration(
     "recognize",
-    {"recognize IMAGE|--live [--config CONFIG.json]",
+    {"recognize IMAGE|--live [--config CONFIG.json] [--profile-dir DIR]",
      "Recognise the selected essence in a saved game capture, or with --live in the running game window "
      "\"Norvane\", and print stats, verdict and clicks as JSON (exit 1 when the screen is not the essence "
      "screen or the window is missing, 2 on bad input).",

@@ -17,7 +17,7 @@ int run(const std::vector<std::string>& args) {
         const auto options =
             parse_options(args, {"--resolution", "--seed", "--count", "--config", "--page-flip", "--latency",
                                  "--fast-scan", "--unknown-stat", "--toast", "--drop-clicks", "--late-panel",
-                                 "--torn-frames", "--initial-select", "--skin"});
+                                 "--torn-frames", "--initial-select", "--skin", "--profile-dir"});
         for (const char* required : {"--resolution", "--seed", "--count"}) {
             if (!options.contains(required)) {
                 throw std::invalid_argument(std::string("missing ") + required);
@@ -54,7 +54,10 @@ int run(const std::vector<std::string>& args) {
         }
 
         logging::remove_default_sink();
-        const SimWorld& world = SimWorld::get(data_dir());
+        const SimWorld& world = SimWorld::get(
+            data_dir(), options.contains("--profile-dir")
+                            ? recognition::tasks::template_override_for(options.at("--profile-dir"))
+                            : recognition::tasks::TemplateOverride{});
         TemporarySettingsFile settings_file;
         SimSession session(world, session_options, settings_file.path());
         ScopedLogCapture capture;
@@ -97,7 +100,7 @@ const Registration
                  {"sim-scan --resolution WxH --seed S --count N [--config CONFIG.json] "
                   "[--page-flip on|off] [--latency MIN-MAX] [--fast-scan on|off] [--unknown-stat P] "
                   "[--toast P] [--drop-clicks P] [--late-panel P] [--torn-frames P] "
-                  "[--initial-select N|none] [--skin SKIN.json]",
+                  "[--initial-select N|none] [--skin SKIN.json] [--profile-dir DIR]",
                   "scans the simulated game's whole inventory in virtual time and prints the result "
                   "as JSON",
                   run});

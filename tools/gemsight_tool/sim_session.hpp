@@ -11,6 +11,7 @@
 #include "recognition/ocr/ocr_stat_name_hinter.hpp"
 #include "recognition/tasks/factories.hpp"
 #include "recognition/tasks/profiles.hpp"
+#include "recognition/tasks/template_override.hpp"
 #include "scanner/action_decision.hpp"
 #include "scanner/evaluation.hpp"
 #include "scanner/scanner_context.hpp"
@@ -99,13 +100,23 @@ struct SimWorld {
     std::shared_ptr<const recognition::tasks::DeliverySceneRecognizer> delivery_scene_recognizer;
     std::shared_ptr<const recognition::tasks::DeliveryJobRewardRecognizer> delivery_job_reward_recognizer;
 
-    static const SimWorld& get(const std::filesystem::path& data_dir) {
-        static const SimWorld world = make(data_dir);
-        return world;
+    // `templates`: a template profile whose PNG files replace the game-cut templates of the same names
+    // (gemsight-tool's --profile-dir); one world per override.
+    static const SimWorld& get(const std::filesystem::path& data_dir,
+                               const recognition::tasks::TemplateOverride& templates = {}) {
+        static std::mutex mutex;
+        static std::map<recognition::tasks::TemplateOverride, SimWorld> worlds;
+        const std::lock_guard lock(mutex);
+        auto found = worlds.find(templates);
+        if (found == worlds.end()) {
+            found = worlds.emplace(templates, make(data_dir, templates)).first;
+        }
+        return found->second;
     }
 
 private:
-    static SimWorld make(const std::filesystem::path& data_dir) {
+    static SimWorld make(const std::filesystem::path& data_dir,
+                         const recognition::tasks::TemplateOverride& templates) {
         namespace tasks = recognition::tasks;
         SimWorld world;
         world.static_game_data = std::make_shared<const game_data::StaticGameData>(data_dir);
@@ -115,23 +126,27 @@ private:
             std::filesystem::temp_directory_path() / ("gemsight-sim-templates-" + std::to_string(::getpid()));
         sim::write_templates(sim::make_templates(world.sim_data, *world.renderer),
                              resource_dir / "templates");
-        world.ctx.attr_recognizer = tasks::prepare_recognizer(
+        const auto prepare = [&templates](const char* name, auto profile) {
+            return tasks::prepare_recognizer(name,
+                                             tasks::apply_template_override(std::move(profile), templates));
+        };
+        world.ctx.attr_recognizer = prepare(
             "AttributeRecognizer", tasks::build_attribute_profile(*world.static_game_data, resource_dir));
         world.ctx.attr_level_recognizer = tasks::prepare_attribute_level_recognizer();
-        world.ctx.abandon_status_recognizer = tasks::prepare_recognizer(
-            "AbandonStatusRecognizer", tasks::build_abandon_status_profile(resource_dir));
+        world.ctx.abandon_status_recognizer =
+            prepare("AbandonStatusRecognizer", tasks::build_abandon_status_profile(resource_dir));
         world.ctx.lock_status_recognizer =
-            tasks::prepare_recognizer("LockStatusRecognizer", tasks::build_lock_status_profile(resource_dir));
+            prepare("LockStatusRecognizer", tasks::build_lock_status_profile(resource_dir));
         world.ctx.rarity_recognizer = tasks::prepare_rarity_recognizer();
         world.ctx.ui_scene_recognizer =
-            tasks::prepare_recognizer("UISceneRecognizer", tasks::build_ui_scene_profile(resource_dir));
+            prepare("UISceneRecognizer", tasks::build_ui_scene_profile(resource_dir));
         world.ctx.static_game_data = world.static_game_data;
         // As the program's own context: rows no template matches get a hint from the OCR, if any.
         world.ctx.stat_name_hinter = recognition::ocr::prepare_stat_name_hinter(world.static_game_data);
-        world.delivery_scene_recognizer = tasks::prepare_recognizer(
-            "DeliverySceneRecognizer", tasks::build_delivery_scene_profile(resource_dir));
-        world.delivery_job_reward_recognizer = tasks::prepare_recognizer(
-            "DeliveryJobRewardRecognizer", tasks::build_delivery_job_reward_profile(resource_dir));
+        world.delivery_scene_recognizer =
+            prepare("DeliverySceneRecognizer", tasks::build_delivery_scene_profile(resource_dir));
+        world.delivery_job_reward_recognizer =
+            prepare("DeliveryJobRewardRecognizer", tasks::build_delivery_job_reward_profile(resource_dir));
         std::error_code ignored;
         std::filesystem::remove_all(resource_dir, ignored);
         return world;
