@@ -53,6 +53,29 @@ function writeReport(root) {
   );
 }
 
+// A preflight answer whose list check warns that the list is not at its top.
+function listNotAtTop() {
+  const check = (id, status, reason, fix = null) => ({
+    id,
+    status,
+    reason,
+    skipped: false,
+    message: { "zh-CN": "基质列表不在顶部。", en: "The essence list is not at its top." },
+    fix,
+    details: id === "window" ? { found: true, minimised: false, foreground: true } : {},
+  });
+  return {
+    screen: "essence",
+    status: "warn",
+    checked_at: new Date().toISOString(),
+    elapsed_ms: 1,
+    checks: [
+      check("window", "ok", "ok"),
+      check("list_position", "warn", "at_bottom", { "zh-CN": "点击“滚动到顶部”。", en: "Click \"Scroll to top\"." }),
+    ],
+  };
+}
+
 const essence = (column, quality, actions) => ({
   type: "essence",
   page: 1,
@@ -145,6 +168,31 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
       await page.getByTestId("undo").click();
       await page.getByTestId("undo-confirm").waitFor();
       await check("undo confirmation");
+
+      // Before a scan: the list left at its bottom, and settings changed since the last run.
+      await page.unrouteAll({ behavior: "ignoreErrors" });
+      await page.route("**/api/preflight?*", (route) => route.fulfill({ json: listNotAtTop() }));
+      await page.routeWebSocket(/\/ws\/events$/, () => {});
+      await page.evaluate(() => localStorage.setItem("gemsight.settingsAtLastRun", JSON.stringify("other settings")));
+      await page.goto(`${gemsight.url()}/#/dashboard`);
+      await page.reload();
+      await page.getByTestId("list-not-at-top").waitFor();
+      await page.getByTestId("settings-change").waitFor();
+      await check("dashboard before a scan");
+      // A running scan's totals.
+      await page.unrouteAll({ behavior: "ignoreErrors" });
+      await page.routeWebSocket(/\/ws\/events$/, (ws) => {
+        const estimate = { pages: 4, essences: 180, about: true };
+        ws.send(
+          [{ type: "task_started", task_type: "essence" }, ...[1, 2, 3].map((column) => ({ ...essence(column, "trash", []), estimate }))]
+            .map((event) => JSON.stringify(event))
+            .join("\n") + "\n",
+        );
+      });
+      await page.goto(`${gemsight.url()}/#/dashboard`);
+      await page.reload();
+      await page.getByTestId("scan-totals").waitFor();
+      await check("running scan totals");
 
       await context.close();
       assert.deepEqual(failures, {});
