@@ -1,6 +1,7 @@
 // Cost of one essence recognition pass (shipped templates, a skin, a skin with a template profile cut
 // from it) and one scene check on a simulated 1080p frame.
 #include "core/in_memory_image_source.hpp"
+#include "core/utf8_path.hpp"
 #include "layout/resolution_1080p.hpp"
 #include "logging/log_core.hpp"
 #include "profiles/template_profile_store.hpp"
@@ -57,7 +58,7 @@ struct Fixture {
         profiles::ProfileManifest manifest{.client_width = 1920, .client_height = 1080};
         std::vector<profiles::ProfileTemplate> templates;
         for (const auto& made : sim::make_templates(std::move(data), renderer)) {
-            const std::string file = made.relative_path.filename().string();
+            const std::string file = core::utf8_text(made.relative_path.filename());
             manifest.templates.push_back({file, "benchmark"});
             templates.push_back({file, made.image});
         }

@@ -1,6 +1,7 @@
 // A template profile cut from the simulated game drawn in another look: with it active, recognition
 // reads the stat names and buttons of that look, which the shipped templates leave unread; a profile
 // replaces only the templates it holds.
+#include "core/utf8_path.hpp"
 #include "game_data/static_game_data.hpp"
 #include "layout/resolution_1080p.hpp"
 #include "logging/log_core.hpp"
@@ -89,7 +90,7 @@ protected:
                                  .screens = {ProfileScreen::essence}};
         std::vector<ProfileTemplate> templates;
         for (const auto& made : sim::make_templates(sim_data(), *renderer)) {
-            const std::string file = made.relative_path.filename().string();
+            const std::string file = core::utf8_text(made.relative_path.filename());
             if (keep(file)) {
                 manifest.templates.push_back({file, "norvane-sim render --skin " + skin});
                 templates.push_back({file, made.image});

@@ -99,10 +99,10 @@ TEST_F(TemplateProfileStoreTest, SavedProfileLoadsBackWithItsManifestAndPixels) 
         EXPECT_TRUE(same_pixels(loaded.templates[i].image, templates[i].image)) << templates[i].name;
     }
     // The files are plain PNGs under the shipped names, beside profile.json; no work folder is left.
-    EXPECT_TRUE(
-        same_pixels(cv::imread((root_ / "profiles" / utf8_path("我的配置") / "attr_vigor.png").string(),
-                               cv::IMREAD_UNCHANGED),
-                    templates[1].image));
+    std::ifstream png(root_ / "profiles" / utf8_path("我的配置") / "attr_vigor.png", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(png),
+                                           std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(same_pixels(cv::imdecode(bytes, cv::IMREAD_UNCHANGED), templates[1].image));
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "profiles"), fs::directory_iterator{}), 1);
 }
 
