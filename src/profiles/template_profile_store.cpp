@@ -176,7 +176,9 @@ void TemplateProfileStore::save(std::string_view name, ProfileManifest manifest,
 
     std::lock_guard lock(mutex_);
     const fs::path target = profile_dir(name);
-    if (exists(name) && existing == ExistingProfile::refuse) {
+    // Any folder of that name counts: one that is not a whole profile may still hold the player's files.
+    std::error_code in_the_way;
+    if (existing == ExistingProfile::refuse && fs::exists(target, in_the_way)) {
         throw ProfileError(fmt::format("a template profile named '{}' already exists", name));
     }
     fs::create_directories(profiles_dir_);

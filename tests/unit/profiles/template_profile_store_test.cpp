@@ -144,6 +144,13 @@ TEST_F(TemplateProfileStoreTest, ExistingProfileIsReplacedOnlyWhenAskedAndThenWh
     EXPECT_EQ(loaded.templates[0].name, "c.png");
     EXPECT_FALSE(fs::exists(root_ / "profiles" / "p" / "a.png")); // nothing of the old profile stays
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "profiles"), fs::directory_iterator{}), 1);
+
+    // A folder that is not a profile is in the way just the same: its files are not the store's to drop.
+    fs::create_directories(root_ / "profiles" / "stray");
+    std::ofstream(root_ / "profiles" / "stray" / "notes.txt") << "mine";
+    EXPECT_THROW(store.save("stray", manifest_for("stray", {"c.png"}), {{"c.png", pattern(10, 10, 1, 3)}}),
+                 ProfileError);
+    EXPECT_TRUE(fs::exists(root_ / "profiles" / "stray" / "notes.txt"));
 }
 
 TEST_F(TemplateProfileStoreTest, SaveRefusesBadInputBeforeWritingAnything) {
