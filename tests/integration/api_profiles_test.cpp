@@ -30,7 +30,8 @@ constexpr const char* kUiOrigin = "http://localhost:325";
 
 std::string png_of(int width, int height, int seed) {
     cv::Mat image(height, width, CV_8UC1);
-    cv::randu(image, cv::Scalar(seed % 5), cv::Scalar(255));
+    cv::RNG generator(static_cast<std::uint64_t>(seed));
+    generator.fill(image, cv::RNG::UNIFORM, 0, 256);
     std::vector<unsigned char> buffer;
     cv::imencode(".png", image, buffer);
     return {buffer.begin(), buffer.end()};
