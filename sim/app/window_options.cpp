@@ -42,9 +42,9 @@ std::optional<WindowResize> take_resize_after(std::vector<std::string>& args) {
 WindowOptions parse_window_options(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const std::optional<WindowResize> resize_after = take_resize_after(args);
-    std::vector<std::string> known{"--resolution", "--seed",           "--count",
-                                   "--state-file", "--screen",         "--data",
-                                   "--latency",    "--initial-select", "--skin"};
+    std::vector<std::string> known{"--resolution", "--seed",       "--count",   "--state-file",
+                                   "--screen",     "--data",       "--latency", "--initial-select",
+                                   "--skin",       "--scroll-rows"};
     known.insert(known.end(), fault_option_names.begin(), fault_option_names.end());
     const auto options = parse_options(args, known);
     for (const char* required : {"--resolution", "--seed", "--count"}) {
@@ -71,6 +71,12 @@ WindowOptions parse_window_options(const std::vector<std::string>& given) {
         }
         out.initial_select = index;
     }
+    if (options.contains("--scroll-rows")) {
+        out.scroll_rows = parse_number<int>("--scroll-rows", options.at("--scroll-rows"));
+        if (out.scroll_rows < 0) {
+            throw std::invalid_argument("--scroll-rows must not be negative");
+        }
+    }
     if (options.contains("--latency")) {
         out.latency = parse_latency(options.at("--latency"));
         out.latency->seed = out.inventory.seed;
@@ -96,6 +102,7 @@ NorvaneGame make_window_game(const WindowOptions& options) {
     auto data = std::make_shared<const SimGameData>(SimGameData::load(options.data_dir));
     NorvaneGame game = NorvaneGame::generate(data, options.inventory);
     game.set_screen(options.screen);
+    game.set_scroll_rows(options.scroll_rows);
     if (options.initial_select) {
         game.select(*options.initial_select >= 0 ? std::optional<int>(*options.initial_select)
                                                  : std::nullopt);

@@ -36,6 +36,9 @@ struct WindowOptions {
     std::optional<int> initial_select;
     std::optional<WindowResize> resize_after; // --resize-after N WxH
     std::optional<Skin> skin;                 // --skin, read and checked; the game's own look when absent
+    // --scroll-rows N: the list starts scrolled down by N rows (past its end: at its bottom, as a
+    // whole scan leaves it).
+    int scroll_rows = 0;
 };
 
 // Throws std::invalid_argument for a missing or bad option.

@@ -8,6 +8,21 @@
 #include "wiring/service_providers.hpp"
 
 namespace gemsight::api {
+namespace {
+
+// The automation guards, "active" then "exists", as the task endpoints run them.
+std::function<void(const server::Request&)> automation_guards(std::vector<std::string> ui_origins) {
+    return [ui_origins = std::move(ui_origins)](const server::Request& request) {
+        const auto game = wiring::get_game_window_manager();
+        wiring::require_game_or_webview_is_active(*game, *wiring::get_webview_window_manager(),
+                                                  is_ui_page_request(request, ui_origins)
+                                                      ? wiring::RequestSource::ui_page
+                                                      : wiring::RequestSource::other);
+        wiring::require_game_window_exists(*game);
+    };
+}
+
+} // namespace
 
 SettingsRouteDeps wired_settings_route_deps() {
     return {.user_setting_manager = [] { return wiring::get_user_setting_manager_dep(); }};
@@ -60,15 +75,7 @@ ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins) {
     return {
         .report_store = [] { return wiring::get_report_store(); },
         .scanner_service = [] { return wiring::get_scanner_service(); },
-        .run_guards =
-            [ui_origins = std::move(ui_origins)](const server::Request& request) {
-                const auto game = wiring::get_game_window_manager();
-                wiring::require_game_or_webview_is_active(*game, *wiring::get_webview_window_manager(),
-                                                          is_ui_page_request(request, ui_origins)
-                                                              ? wiring::RequestSource::ui_page
-                                                              : wiring::RequestSource::other);
-                wiring::require_game_window_exists(*game);
-            },
+        .run_guards = automation_guards(std::move(ui_origins)),
         .undo_engine =
             [](std::shared_ptr<const scanner::RestorePlan> plan) -> std::shared_ptr<core::AutomationEngine> {
             return wiring::get_undo_engine_dep(std::move(plan));
@@ -78,6 +85,14 @@ ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins) {
 
 PreflightRouteDeps wired_preflight_route_deps() {
     return {.preflight_service = [] { return wiring::get_preflight_service(); }};
+}
+
+ListRouteDeps wired_list_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .scanner_service = [] { return wiring::get_scanner_service(); },
+        .run_guards = automation_guards(std::move(ui_origins)),
+        .list_top_scroller = [] { return wiring::get_list_top_scroller_dep(); },
+    };
 }
 
 } // namespace gemsight::api

@@ -46,7 +46,7 @@ server::ServerOptions server_options_for(const config::ServerConfig& config,
 server::Router build_routes(api::SystemRouteDeps system_deps) {
     server::Router api_tree;
     // The groups of /api in their order: settings (/config), tasks, screenshots, static data
-    // (/static), then the system group; then the scan reports and the preflight checks.
+    // (/static), then the system group; then the scan reports, the preflight checks and the essence list.
     api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
     api_tree.include(
         "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
@@ -58,6 +58,8 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
                              api::wired_report_route_deps(ui_origins_for(config::get_server_config()))));
     api_tree.include("", api::make_preflight_routes(api::wired_preflight_route_deps()));
     api_tree.include("", api::make_profile_routes(api::wired_profile_route_deps()));
+    api_tree.include(
+        "", api::make_list_routes(api::wired_list_route_deps(ui_origins_for(config::get_server_config()))));
 
     server::Router ws_tree;
     ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,

@@ -25,6 +25,17 @@ enum class TaskEndReason {
 
 [[nodiscard]] std::string_view to_string(TaskEndReason reason);
 
+// How long a page-flipping scan's walk looks, read from the list's scrollbar: the pages it takes (the
+// first counted) and the essences it judges. About, unless `exact` (the list's end is in view and its
+// cards were counted).
+struct ScanEstimate {
+    int pages = 0;
+    int essences = 0;
+    bool exact = false;
+
+    friend bool operator==(const ScanEstimate&, const ScanEstimate&) = default;
+};
+
 struct TaskStartedEvent {
     std::string task_type;     // "essence", "recognize_once", "delivery_claim" or "undo"
     bool dry_run = false;      // a preview: essences are judged, no button is clicked
@@ -78,12 +89,14 @@ struct EssenceEvent {
     // What the stat rows whose names no template matched look like to the text reader: a hint to
     // calibrate, never part of the verdict. Empty without a reader or without such rows.
     std::vector<StatNameHint> stat_hints;
+    std::optional<ScanEstimate> estimate; // the walk's size as known when this cell was visited
 };
 
 // A page of the inventory has been walked; `last` when no further page follows.
 struct PageEvent {
     int page = 1;
     bool last = false;
+    std::optional<ScanEstimate> estimate; // the walk's size as known when the page was done
 };
 
 // The delivery list was refreshed `count` times so far; `best_score` is the wanted reward's best
@@ -142,6 +155,8 @@ public:
     // Set before the run starts; the sink is shared with whoever else publishes into it.
     void set_event_sink(std::shared_ptr<EventSink> sink);
     [[nodiscard]] EventSink& event_sink() const;
+    // The sink itself (absent until set), for a sink that forwards to it.
+    [[nodiscard]] std::shared_ptr<EventSink> shared_event_sink() const { return sink_; }
 
     // The task kind named in the events: "essence", "recognize_once", "delivery_claim" or "undo".
     [[nodiscard]] virtual std::string_view task_type() const = 0;

@@ -5,6 +5,7 @@
 #include "core/local_time.hpp"
 #include "layout/resolution_profile_factory.hpp"
 #include "preflight/client_size_check.hpp"
+#include "preflight/list_position_check.hpp"
 #include "preflight/settings_check.hpp"
 #include "preflight/template_check.hpp"
 #include "window/scaling_image_source.hpp"
@@ -79,6 +80,7 @@ void add_capture_checks(const WindowObservation& observation, PreflightScreen sc
     if (!captured || capture.reason == "black" || capture.reason == "error") {
         checks.push_back(not_checked("screen", CheckStatus::warn, "not_checked", NO_CAPTURE));
         checks.push_back(not_checked("templates", CheckStatus::warn, "not_checked", NO_CAPTURE));
+        checks.push_back(not_checked("list_position", CheckStatus::warn, "not_checked", NO_CAPTURE));
         return;
     }
     std::optional<LogicalView> view;
@@ -91,13 +93,19 @@ void add_capture_checks(const WindowObservation& observation, PreflightScreen sc
         checks.push_back(not_checked("templates", CheckStatus::ok, "not_applicable",
                                      {"运送委托列表不读取基质属性模板。",
                                       "The delivery-job list does not read the essence stat templates."}));
+        checks.push_back(
+            not_checked("list_position", CheckStatus::ok, "not_applicable",
+                        {"运送委托列表不需要滚动到顶部。", "The delivery-job list need not be at its top."}));
     } else if (screen_result.status != CheckStatus::ok || !view) {
-        checks.push_back(not_checked("templates", CheckStatus::warn, "not_checked",
-                                     {"未检查：游戏没有显示武器基质界面。",
-                                      "Not checked: the game does not show the weapon essence screen."}));
+        const LocalizedText not_shown{"未检查：游戏没有显示武器基质界面。",
+                                      "Not checked: the game does not show the weapon essence screen."};
+        checks.push_back(not_checked("templates", CheckStatus::warn, "not_checked", not_shown));
+        checks.push_back(not_checked("list_position", CheckStatus::warn, "not_checked", not_shown));
     } else {
         checks.push_back(guarded(
             "templates", [&] { return check_templates(*view->source, *view->profile, *matchers.stats); }));
+        checks.push_back(
+            guarded("list_position", [&] { return check_list_position(*view->source, *view->profile); }));
     }
 }
 
@@ -122,7 +130,7 @@ PreflightReport run_preflight(GameWindowProbe& probe, PreflightScreen screen,
     if (observation.capture) {
         add_capture_checks(observation, screen, matchers, checks);
     } else {
-        for (const char* id : {"display_scaling", "capture", "screen", "templates"}) {
+        for (const char* id : {"display_scaling", "capture", "screen", "templates", "list_position"}) {
             checks.push_back(not_checked(id, CheckStatus::warn, "not_checked", NO_WINDOW));
         }
     }

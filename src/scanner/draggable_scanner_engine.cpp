@@ -1,8 +1,10 @@
 // The page loop, scrollbar probe, progressive drag and skip-row rule of the whole-inventory scan.
 #include "scanner/draggable_scanner_engine.hpp"
 
+#include "core/in_memory_image_source.hpp"
 #include "layout/rounding.hpp"
 #include "logging/logger.hpp"
+#include "scanner/estimate_stamping_sink.hpp"
 
 #include <fmt/format.h>
 
@@ -48,6 +50,21 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
                                         static_cast<double>(drag_end.y - drag_start.y));
     const int row_count = static_cast<int>(ys.size());
 
+    // The events of this walk carry its estimated length; the sink in place is restored at the end.
+    const auto outer_sink = shared_event_sink();
+    const auto stamping = std::make_shared<EstimateStampingSink>(outer_sink);
+    set_event_sink(stamping);
+    struct SinkRestore {
+        DraggableScannerEngine& engine;
+        std::shared_ptr<core::EventSink> sink;
+        ~SinkRestore() { engine.set_event_sink(sink); }
+    } restore_sink{*this, outer_sink};
+    const std::optional<ListLook> first_look = look_at_list();
+    if (first_look && !first_look->scrollbar.at_top()) {
+        log.warning("基质列表不在顶部：本次扫描从列表当前的位置开始，上面的基质不会被扫描。");
+    }
+    int rows_scrolled = 0;
+
     int page = 0;
     bool last_page = false;
     int last_drag_distance = 0;
@@ -61,6 +78,17 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
             start_row = std::min(skip, row_count - 1);
             log.info("最后一页：滚动距离 {}px（完整页 {:.0f}px），跳过前 {} 行已扫描基质", last_drag_distance,
                      full_drag, start_row);
+        }
+        if (first_look) {
+            const std::optional<ListLook> look = page == 1 ? first_look : look_at_list();
+            if (look) {
+                stamping->set_estimate(estimate_walk(first_look->scrollbar, look->scrollbar,
+                                                     {.page = page,
+                                                      .visible_rows = row_count,
+                                                      .columns = static_cast<int>(xs.size()),
+                                                      .rows_scrolled = rows_scrolled,
+                                                      .filled_cells = look->filled_cells}));
+            }
         }
         const CellOutcome page_end = scan_current_page(stop_event, user_setting, xs, ys, start_row);
         if (page_end == CellOutcome::click_failed || page_end == CellOutcome::unanswered) {
@@ -106,6 +134,10 @@ void DraggableScannerEngine::execute_grid_scan(core::StopEvent& stop_event) {
             progressive_drag(drag_start, drag_end, scrollbar, stop_event, DRAG_STEP, full_drag);
         last_drag_distance = distance;
         last_page = reached_bottom;
+        // The rows this drag scrolled, by the same rule the last page's skipped rows follow.
+        if (full_drag > 0 && distance > 0) {
+            rows_scrolled += layout::round_half_even(distance / full_drag * row_count);
+        }
         settle_grid_after_drag(stop_event, user_setting);
         if (last_page) {
             log.info("检测到滚动条到底，已渐进滚动 {}px，下一页将是最后一页。", distance);
@@ -133,6 +165,32 @@ ScannerEngine::CellOutcome DraggableScannerEngine::scan_current_page(
         }
     }
     return CellOutcome::scanned;
+}
+
+std::optional<DraggableScannerEngine::ListLook> DraggableScannerEngine::look_at_list() {
+    try {
+        if (!window_actions_->target_is_active()) {
+            return std::nullopt;
+        }
+        const cv::Mat frame = image_source_->screenshot();
+        if (frame.empty()) {
+            return std::nullopt;
+        }
+        core::InMemoryImageSource view(frame);
+        ListLook look{.scrollbar = read_scrollbar(view, *profile_)};
+        if (!look.scrollbar.thumb_seen) {
+            return std::nullopt;
+        }
+        for (const int y : profile_->essence_icon_y_list()) {
+            for (const int x : profile_->essence_icon_x_list()) {
+                look.filled_cells += is_empty_slot(frame, x, y) ? 0 : 1;
+            }
+        }
+        return look;
+    } catch (const std::exception& e) {
+        logging::logger().debug("List look for the scan's estimate failed: {}", e.what());
+        return std::nullopt;
+    }
 }
 
 bool DraggableScannerEngine::check_scrollbar_at_bottom(core::Point check_pos) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "scanner/scanner_engine.hpp"
+#include "scanner/scrollbar_reading.hpp"
+#include "scanner/walk_estimate.hpp"
 
 #include <optional>
 #include <utility>
@@ -33,6 +35,13 @@ private:
                                           std::optional<core::Point> scrollbar_pos,
                                           core::StopEvent& stop_event, int step, double max_drag);
     static int calculate_skip_rows(int actual_drag, double max_drag, int total_rows);
+    // One look at the list for the walk's estimate: the scrollbar and the cards of the page about to be
+    // scanned. Absent when the look fails or shows no scrollbar; never raises.
+    struct ListLook {
+        ScrollbarReading scrollbar;
+        int filled_cells = 0;
+    };
+    std::optional<ListLook> look_at_list();
 };
 
 // A number the way the log lines show a fractional value: shortest form, with ".0" when whole.

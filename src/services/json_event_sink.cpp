@@ -9,6 +9,18 @@ namespace gemsight::services {
 
 using nlohmann::ordered_json;
 
+namespace {
+
+// Only a page-flipping scan knows how long its walk is, so other events keep their shape.
+void add_estimate(ordered_json& message, const std::optional<core::ScanEstimate>& estimate) {
+    if (estimate) {
+        message["estimate"] = {
+            {"pages", estimate->pages}, {"essences", estimate->essences}, {"about", !estimate->exact}};
+    }
+}
+
+} // namespace
+
 ordered_json to_json(const core::TaskStartedEvent& event) {
     ordered_json message{{"type", "task_started"}, {"task_type", event.task_type}};
     // Only previews and undos say more, so the plain scan's line stays as it always was.
@@ -62,11 +74,14 @@ ordered_json to_json(const core::EssenceEvent& event) {
         }
         message["clicks"] = std::move(clicks);
     }
+    add_estimate(message, event.estimate);
     return message;
 }
 
 ordered_json to_json(const core::PageEvent& event) {
-    return {{"type", "page"}, {"page", event.page}, {"last", event.last}};
+    ordered_json message{{"type", "page"}, {"page", event.page}, {"last", event.last}};
+    add_estimate(message, event.estimate);
+    return message;
 }
 
 ordered_json to_json(const core::ClaimRefreshEvent& event) {

@@ -97,6 +97,29 @@ bool ScannerService::start_allowed() const {
         logging::logger().warning("程序正在退出，不再开始新任务。");
         return false;
     }
+    if (in_place_work_) {
+        logging::logger().warning("正在把基质列表滚动到顶部，请稍后再开始任务。");
+        return false;
+    }
+    return true;
+}
+
+bool ScannerService::run_in_place_of_task(const std::function<void()>& work) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (is_closing() || in_place_work_ || is_running()) {
+            return false;
+        }
+        in_place_work_ = true;
+    }
+    struct Release {
+        ScannerService& service;
+        ~Release() {
+            const std::lock_guard lock(service.mutex_);
+            service.in_place_work_ = false;
+        }
+    } release{*this};
+    work();
     return true;
 }
 

@@ -60,6 +60,11 @@ public:
     StopOutcome stop_running_task(const std::optional<std::string>& task_type = std::nullopt);
     // The running task, or absent.
     [[nodiscard]] std::optional<TaskIdentity> running_task() const;
+    // Runs `work` on the caller's thread in place of a task, for a short step that moves the game
+    // (scrolling its list) and must not meet a task's clicks: false, with nothing run, while a task
+    // or another such step runs or the program exits. Until `work` returns, every start is refused.
+    // The lock is not held meanwhile, so status reads and stops answer at once.
+    bool run_in_place_of_task(const std::function<void()>& work);
 
     // The process is exiting: from now on every start is refused (logged, nothing runs). Takes no
     // lock, so a signal's thread can call it at once; a start already past its check still runs,
@@ -89,6 +94,7 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::atomic<bool> closing_{false};
+    bool in_place_work_ = false; // under mutex_
     std::shared_ptr<AudioService> audio_service_;
     std::shared_ptr<core::EventSink> event_sink_;
     core::StopEvent stop_event_;

@@ -43,6 +43,14 @@ build_scanner_engine(scanner::ScannerContext ctx, std::shared_ptr<window::Window
                                                     std::move(profile));
 }
 
+std::shared_ptr<scanner::ListTopScroller> build_list_top_scroller(
+    scanner::ScannerContext ctx, std::shared_ptr<window::WindowManager> game_window_manager,
+    std::shared_ptr<const layout::ResolutionProfile> profile, window::WindowActionsAdapter::Sleeper sleeper) {
+    auto wrappers = wrap_game_window(std::move(game_window_manager), std::move(sleeper));
+    return std::make_shared<scanner::ListTopScroller>(std::move(ctx), wrappers.image_source,
+                                                      wrappers.window_actions, std::move(profile));
+}
+
 std::shared_ptr<scanner::ScannerEngine>
 build_undo_engine(scanner::ScannerContext ctx, std::shared_ptr<window::WindowManager> game_window_manager,
                   std::shared_ptr<settings::UserSettingManager> user_setting_manager,

@@ -5,6 +5,7 @@
 #include "core/interfaces.hpp"
 #include "delivery/delivery_claimer_engine.hpp"
 #include "layout/resolution_profile.hpp"
+#include "scanner/list_top_scroller.hpp"
 #include "scanner/one_time_recognition_engine.hpp"
 #include "scanner/scanner_engine.hpp"
 #include "services/audio_service.hpp"
@@ -44,6 +45,13 @@ build_one_time_recognition_engine(scanner::ScannerContext ctx,
                                   std::shared_ptr<settings::UserSettingManager> user_setting_manager,
                                   std::shared_ptr<const layout::ResolutionProfile> profile,
                                   window::WindowActionsAdapter::Sleeper sleeper = {});
+
+// Brings the essence list back to its top, over the game window measured now.
+[[nodiscard]] std::shared_ptr<scanner::ListTopScroller>
+build_list_top_scroller(scanner::ScannerContext ctx,
+                        std::shared_ptr<window::WindowManager> game_window_manager,
+                        std::shared_ptr<const layout::ResolutionProfile> profile,
+                        window::WindowActionsAdapter::Sleeper sleeper = {});
 
 [[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine> build_delivery_claimer_engine(
     std::shared_ptr<window::WindowManager> game_window_manager,

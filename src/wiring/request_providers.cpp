@@ -55,6 +55,11 @@ get_scanner_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile)
                                 get_user_setting_manager_dep(), std::move(profile));
 }
 
+std::shared_ptr<scanner::ListTopScroller> get_list_top_scroller_dep() {
+    return build_list_top_scroller(get_scanner_context_dep(), get_game_window_manager(),
+                                   get_resolution_profile_dep());
+}
+
 std::shared_ptr<scanner::ScannerEngine>
 get_undo_engine_dep(std::shared_ptr<const scanner::RestorePlan> plan) {
     return build_undo_engine(get_scanner_context_dep(), get_game_window_manager(),

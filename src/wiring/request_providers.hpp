@@ -4,6 +4,7 @@
 
 #include "delivery/delivery_claimer_engine.hpp"
 #include "layout/resolution_profile.hpp"
+#include "scanner/list_top_scroller.hpp"
 #include "scanner/one_time_recognition_engine.hpp"
 #include "scanner/scanner_engine.hpp"
 #include "services/static_data_service.hpp"
@@ -47,5 +48,7 @@ get_scanner_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile)
 get_one_time_recognition_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile);
 [[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine>
 get_delivery_claimer_engine_dep(std::shared_ptr<const layout::ResolutionProfile> profile);
+// Brings the essence list back to its top, over the game window measured now.
+[[nodiscard]] std::shared_ptr<scanner::ListTopScroller> get_list_top_scroller_dep();
 
 } // namespace gemsight::wiring

@@ -65,7 +65,7 @@ protected:
 
 const std::map<std::string, std::string> ALL_OK = {
     {"window", "ok"}, {"client_size", "ok"}, {"display_scaling", "ok"}, {"capture", "ok"},
-    {"screen", "ok"}, {"templates", "ok"},   {"settings", "ok"},
+    {"screen", "ok"}, {"templates", "ok"},   {"list_position", "ok"},   {"settings", "ok"},
 };
 
 TEST_F(PreflightApiTest, CleanGameOnTheEssenceScreenIsAllOk) {

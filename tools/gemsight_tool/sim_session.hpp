@@ -272,6 +272,10 @@ public:
         return wiring::build_one_time_recognition_engine(
             world_.ctx, window_manager_, settings_, wiring::resolution_profile_for_window(*window_manager_));
     }
+    [[nodiscard]] std::shared_ptr<scanner::ListTopScroller> list_top_scroller() {
+        return wiring::build_list_top_scroller(world_.ctx, window_manager_,
+                                               wiring::resolution_profile_for_window(*window_manager_));
+    }
     [[nodiscard]] std::shared_ptr<delivery::DeliveryClaimerEngine>
     claimer_engine(std::shared_ptr<services::AudioService> audio) {
         return wiring::build_delivery_claimer_engine(

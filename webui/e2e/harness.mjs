@@ -261,11 +261,11 @@ export function simBinary() {
 }
 
 // The simulated game as a real window titled "Norvane" on the test's X display; resolves once its
-// first frame is on screen.
-export async function startSimWindow({ resolution = "1920x1080", seed = 5, count = 30 } = {}) {
+// first frame is on screen. `args` are further options of `norvane-sim window`.
+export async function startSimWindow({ resolution = "1920x1080", seed = 5, count = 30, args = [] } = {}) {
   const child = spawn(
     simBinary(),
-    ["window", "--resolution", resolution, "--seed", String(seed), "--count", String(count)],
+    ["window", "--resolution", resolution, "--seed", String(seed), "--count", String(count), ...args],
     { stdio: ["ignore", "pipe", "pipe"] },
   );
   let output = "";

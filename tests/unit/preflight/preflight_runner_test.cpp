@@ -143,7 +143,7 @@ Statuses ok_except(const Statuses& exceptions) {
     Statuses statuses{{"window", CheckStatus::ok},          {"client_size", CheckStatus::ok},
                       {"display_scaling", CheckStatus::ok}, {"capture", CheckStatus::ok},
                       {"screen", CheckStatus::ok},          {"templates", CheckStatus::ok},
-                      {"settings", CheckStatus::ok}};
+                      {"list_position", CheckStatus::ok},   {"settings", CheckStatus::ok}};
     for (const auto& [id, status] : exceptions) {
         statuses[id] = status;
     }
@@ -159,14 +159,21 @@ struct ConditionCase {
 const std::vector<ConditionCase> CONDITIONS = {
     {Condition::clean, ok_except({}), {}},
     {Condition::black,
-     ok_except(
-         {{"capture", CheckStatus::fail}, {"screen", CheckStatus::warn}, {"templates", CheckStatus::warn}}),
-     {{"capture", "black"}, {"screen", "not_checked"}, {"templates", "not_checked"}}},
+     ok_except({{"capture", CheckStatus::fail},
+                {"screen", CheckStatus::warn},
+                {"templates", CheckStatus::warn},
+                {"list_position", CheckStatus::warn}}),
+     {{"capture", "black"},
+      {"screen", "not_checked"},
+      {"templates", "not_checked"},
+      {"list_position", "not_checked"}}},
     {Condition::hdr_washed, ok_except({{"capture", CheckStatus::warn}}), {{"capture", "washed_out"}}},
     {Condition::brighter, ok_except({{"capture", CheckStatus::warn}}), {{"capture", "washed_out"}}},
     {Condition::other_screen,
-     ok_except({{"screen", CheckStatus::fail}, {"templates", CheckStatus::warn}}),
-     {{"screen", "wrong_screen"}, {"templates", "not_checked"}}},
+     ok_except({{"screen", CheckStatus::fail},
+                {"templates", CheckStatus::warn},
+                {"list_position", CheckStatus::warn}}),
+     {{"screen", "wrong_screen"}, {"templates", "not_checked"}, {"list_position", "not_checked"}}},
     {Condition::no_selection,
      ok_except({{"templates", CheckStatus::warn}}),
      {{"templates", "no_essence_selected"}}},
@@ -272,13 +279,16 @@ TEST(PreflightDeliveryScreen, TheDeliveryListPassesAndTheEssenceScreenDoesNot) {
         EXPECT_EQ(statuses_of(delivery), ok_except({}));
         EXPECT_EQ(delivery.find("templates")->reason, "not_applicable");
         EXPECT_EQ(delivery.find("settings")->reason, "not_applicable");
+        EXPECT_EQ(delivery.find("list_position")->reason, "not_applicable");
 
         GameDesktop on_essence(render(Condition::clean, sim::Screen::essence, size).image);
         const PreflightReport wrong = on_essence.run(PreflightScreen::delivery);
         EXPECT_EQ(statuses_of(wrong), ok_except({{"screen", CheckStatus::fail}}));
         // ... and the other way round.
         EXPECT_EQ(statuses_of(on_delivery.run(PreflightScreen::essence)),
-                  ok_except({{"screen", CheckStatus::fail}, {"templates", CheckStatus::warn}}));
+                  ok_except({{"screen", CheckStatus::fail},
+                             {"templates", CheckStatus::warn},
+                             {"list_position", CheckStatus::warn}}));
     }
 }
 
@@ -308,7 +318,8 @@ TEST(PreflightWindow, StatesOfTheGameWindow) {
         const PreflightReport report = game.run(PreflightScreen::essence);
         EXPECT_EQ(report.find("window")->status, CheckStatus::fail);
         EXPECT_EQ(report.find("window")->reason, "not_found");
-        for (const char* id : {"client_size", "display_scaling", "capture", "screen", "templates"}) {
+        for (const char* id :
+             {"client_size", "display_scaling", "capture", "screen", "templates", "list_position"}) {
             EXPECT_TRUE(report.find(id)->skipped) << id;
             EXPECT_EQ(report.find(id)->status, CheckStatus::warn) << id;
         }
@@ -342,7 +353,8 @@ TEST(PreflightWindow, StatesOfTheGameWindow) {
         EXPECT_EQ(statuses_of(report), ok_except({{"capture", CheckStatus::fail},
                                                   {"display_scaling", CheckStatus::warn},
                                                   {"screen", CheckStatus::warn},
-                                                  {"templates", CheckStatus::warn}}));
+                                                  {"templates", CheckStatus::warn},
+                                                  {"list_position", CheckStatus::warn}}));
         EXPECT_EQ(report.find("capture")->reason, "capture_failed");
         EXPECT_NE(report.find("capture")->message.en.find("access denied"), std::string::npos);
     }
@@ -374,7 +386,7 @@ TEST(PreflightReportJson, CarriesEveryCheckInOrderWithBothLanguages) {
         EXPECT_TRUE(check["message"]["en"].is_string());
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"window", "client_size", "display_scaling", "capture", "screen",
-                                             "templates", "settings"}));
+                                             "templates", "list_position", "settings"}));
     const auto& capture = json["checks"][3];
     EXPECT_EQ(capture["status"], "fail");
     EXPECT_NE(capture["fix"]["en"].get<std::string>().find("borderless windowed mode"), std::string::npos);

@@ -54,6 +54,29 @@ TEST(JsonEventSink, EveryEventIsOneCompactLine) {
     EXPECT_EQ(lines, expected);
 }
 
+// A page-flipping scan's estimate of its walk travels as an added object, "about" unless counted; the
+// event's own fields keep their order and shape.
+TEST(JsonEventSink, AWalksEstimateIsAnAddedObject) {
+    std::vector<std::string> lines;
+    JsonEventSink sink([&](std::string line) { lines.push_back(std::move(line)); });
+    core::EssenceEvent essence;
+    essence.rarity = "4";
+    essence.quality = "skip";
+    essence.estimate = core::ScanEstimate{.pages = 5, .essences = 230};
+    sink.essence(essence);
+    sink.page({.page = 5,
+               .last = true,
+               .estimate = core::ScanEstimate{.pages = 5, .essences = 226, .exact = true}});
+    ASSERT_EQ(lines.size(), 2U);
+    const auto first = nlohmann::ordered_json::parse(lines[0]);
+    EXPECT_EQ(first["estimate"].dump(), R"({"pages":5,"essences":230,"about":true})");
+    EXPECT_EQ(first.begin().key(), "type");
+    EXPECT_EQ((--first.end()).key(), "estimate");
+    EXPECT_EQ(lines[1],
+              "{\"type\":\"page\",\"page\":5,\"last\":true,\"estimate\":{\"pages\":5,\"essences\":226,"
+              "\"about\":false}}\n");
+}
+
 TEST(JsonEventSink, NoPublisherOrAFailingOneNeverReachesTheEngine) {
     JsonEventSink silent({});
     EXPECT_NO_THROW(silent.page({.page = 1, .last = false}));

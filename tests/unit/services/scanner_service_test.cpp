@@ -121,6 +121,41 @@ TEST_F(ScannerServiceTest, StartWhileRunningWarnsAndLeavesTheTaskAlone) {
     service_.stop_scan();
 }
 
+// Work in place of a task (scrolling the game's list) never meets a task: refused while one runs,
+// and every start (a toggle's too) is refused while it runs; afterwards tasks start as before.
+TEST_F(ScannerServiceTest, WorkInPlaceOfATaskAndTasksKeepApart) {
+    auto engine = std::make_shared<StepUntilStoppedEngine>();
+    service_.start_scan([&] { return engine; });
+    engine->wait_started();
+    bool ran = false;
+    EXPECT_FALSE(service_.run_in_place_of_task([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    service_.stop_scan();
+
+    bool factory_called = false;
+    const auto factory = [&]() -> std::shared_ptr<core::AutomationEngine> {
+        factory_called = true;
+        return std::make_shared<OneStepEngine>();
+    };
+    bool nested = true;
+    EXPECT_TRUE(service_.run_in_place_of_task([&] {
+        service_.start_scan(factory);
+        service_.toggle_scan(factory);
+        nested = service_.run_in_place_of_task([] {});
+        EXPECT_FALSE(service_.is_running());
+    }));
+    EXPECT_FALSE(factory_called);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(log_.count("正在把基质列表滚动到顶部，请稍后再开始任务。"), 2);
+
+    // A throw leaves the service free again.
+    EXPECT_THROW(service_.run_in_place_of_task([] { throw std::runtime_error("drag failed"); }),
+                 std::runtime_error);
+    service_.start_scan(factory);
+    EXPECT_TRUE(factory_called);
+    EXPECT_TRUE(wait_idle(service_, *events_));
+}
+
 TEST_F(ScannerServiceTest, StopWhenIdleWarnsAndPlaysNothing) {
     service_.stop_scan();
     EXPECT_EQ(log_.count("扫描未在运行。"), 1);
