@@ -3,14 +3,20 @@
 #include "api/report_routes.hpp"
 
 #include "api/json_response.hpp"
+#include "logging/logger.hpp"
 #include "reports/restore_plan_builder.hpp"
 #include "server/http_error.hpp"
+#include "server/validation.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace gemsight::api {
 namespace {
@@ -56,6 +62,30 @@ nlohmann::ordered_json list_entry(const reports::ReportListEntry& entry) {
             {"summary", reports::to_json(entry.summary)}};
 }
 
+// One page of the list: `page` from 1; without a limit, every report on one page.
+struct ListWindow {
+    int page = 1;
+    std::optional<int> limit;
+};
+
+constexpr int kMaxReportsPerPage = 500;
+
+ListWindow read_list_window(const server::Request& request) {
+    server::ValidationProblems problems;
+    ListWindow list_window;
+    server::read_int_query(request, "page", list_window.page, problems);
+    server::check_query_at_least("page", list_window.page, 1, problems);
+    if (request.query_value("limit")) {
+        int limit = 0;
+        server::read_int_query(request, "limit", limit, problems);
+        server::check_query_at_least("limit", limit, 1, problems);
+        server::check_query_at_most("limit", limit, kMaxReportsPerPage, problems);
+        list_window.limit = limit;
+    }
+    problems.raise_if_any();
+    return list_window;
+}
+
 constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
 // Reading reports reads files (the list reads every one): no other site's page may ask for that.
 constexpr server::RouteOptions kCostlyRead{.execution = server::Execution::worker_pool,
@@ -67,12 +97,47 @@ server::Router make_report_routes(ReportRouteDeps deps) {
     server::Router routes;
     routes.get(
         "/reports",
-        [deps](const server::Request&) {
+        [deps](const server::Request& request) {
+            const ListWindow list_window = read_list_window(request);
+            const auto entries = deps.report_store()->list();
+            const auto total = static_cast<std::ptrdiff_t>(entries.size());
+            const std::ptrdiff_t first =
+                list_window.limit ? std::min<std::ptrdiff_t>(total, std::ptrdiff_t{list_window.page - 1} *
+                                                                        *list_window.limit)
+                                  : (list_window.page == 1 ? 0 : total);
+            const std::ptrdiff_t last =
+                list_window.limit ? std::min<std::ptrdiff_t>(total, first + *list_window.limit) : total;
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const auto& entry : deps.report_store()->list()) {
-                list.push_back(list_entry(entry));
+            for (auto it = entries.begin() + first; it != entries.begin() + last; ++it) {
+                list.push_back(list_entry(*it));
             }
-            return ordered_json_response({{"reports", std::move(list)}});
+            return ordered_json_response(
+                {{"reports", std::move(list)},
+                 {"total", total},
+                 {"page", list_window.page},
+                 {"limit", list_window.limit ? nlohmann::ordered_json(*list_window.limit)
+                                             : nlohmann::ordered_json(nullptr)}});
+        },
+        kCostlyRead);
+    // Deleting changes files: the server refuses it to other sites' pages as every state-changing
+    // method. Both files go, or neither.
+    routes.del(
+        "/reports/{name}",
+        [deps](const server::Request& request) {
+            const ReportRequest wanted = read_report_name(request, false);
+            std::optional<std::vector<std::string>> deleted;
+            try {
+                deleted = deps.report_store()->remove(wanted.name);
+            } catch (const std::exception& e) {
+                logging::logger().error("删除扫描报告 {} 时出错：{}", wanted.name, e.what());
+                throw server::HttpError(500,
+                                        fmt::format("Cannot delete report {}: {}", wanted.name, e.what()));
+            }
+            if (!deleted) {
+                throw server::HttpError(404, "Report not found");
+            }
+            logging::logger().info("已删除扫描报告 {}。", wanted.name);
+            return ordered_json_response({{"deleted", wanted.name}, {"files", *deleted}});
         },
         kCostlyRead);
     routes.get(

@@ -23,7 +23,9 @@ struct ReportRouteDeps {
         undo_engine;
 };
 
-// GET /reports, GET /reports/{name} (".json" or ".csv" may follow the name; without one, JSON),
+// GET /reports (newest first; `page` from 1 and `limit` cut it into pages, and the answer says the
+// total), GET /reports/{name} (".json" or ".csv" may follow the name; without one, JSON),
+// DELETE /reports/{name} (both files; answers what it deleted, 404 when there is no such report),
 // POST /reports/{name}/undo; relative to "/api". A name that is not a report name answers 400.
 [[nodiscard]] server::Router make_report_routes(ReportRouteDeps deps);
 

@@ -3,7 +3,6 @@
 
 #include "server/validation.hpp"
 
-#include <charconv>
 #include <vector>
 
 namespace gemsight::api {
@@ -17,36 +16,6 @@ std::vector<std::string> names_of(const std::array<std::pair<Enum, std::string_v
         names.emplace_back(name);
     }
     return names;
-}
-
-// An integer query value; a problem in the list when it is not one.
-void read_int_query(const server::Request& request, const char* name, int& out,
-                    server::ValidationProblems& problems) {
-    const auto text = request.query_value(name);
-    if (!text) {
-        return;
-    }
-    int value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc() || ptr != end || text->empty()) {
-        const nlohmann::json input = std::string(*text);
-        problems.add(nlohmann::json::array({"query", name}),
-                     "Input should be a valid integer, unable to parse string as an integer", "int_parsing",
-                     &input);
-        return;
-    }
-    out = value;
-}
-
-// A size beyond the bound costs memory and time on a pool thread for nothing a page can show.
-void check_at_most(const char* name, int value, int bound, server::ValidationProblems& problems) {
-    if (value > bound) {
-        const nlohmann::json input = value;
-        problems.add(nlohmann::json::array({"query", name}),
-                     "Input should be less than or equal to " + std::to_string(bound), "less_than_equal",
-                     &input, nlohmann::json{{"le", bound}});
-    }
 }
 
 } // namespace
@@ -80,10 +49,10 @@ ScreenshotRequest parse_screenshot_request(const server::Request& request) {
 ScreenshotQuery parse_screenshot_query(const server::Request& request) {
     server::ValidationProblems problems;
     ScreenshotQuery query;
-    read_int_query(request, "width", query.width, problems);
-    read_int_query(request, "height", query.height, problems);
-    check_at_most("width", query.width, kMaxPreviewSide, problems);
-    check_at_most("height", query.height, kMaxPreviewSide, problems);
+    server::read_int_query(request, "width", query.width, problems);
+    server::read_int_query(request, "height", query.height, problems);
+    server::check_query_at_most("width", query.width, kMaxPreviewSide, problems);
+    server::check_query_at_most("height", query.height, kMaxPreviewSide, problems);
     if (const auto format = request.query_value("format")) {
         if (const auto parsed = services::parse_image_format(*format)) {
             query.format = *parsed;
@@ -94,7 +63,7 @@ ScreenshotQuery parse_screenshot_query(const server::Request& request) {
                          &input, nlohmann::json{{"expected", expected}});
         }
     }
-    read_int_query(request, "quality", query.quality, problems);
+    server::read_int_query(request, "quality", query.quality, problems);
     problems.raise_if_any();
     return query;
 }

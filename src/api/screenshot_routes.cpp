@@ -3,9 +3,15 @@
 
 #include "api/json_response.hpp"
 #include "api/screenshot_models.hpp"
+#include "api/system_routes.hpp"
+#include "core/utf8_path.hpp"
 #include "logging/logger.hpp"
+#include "server/http_error.hpp"
 
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace gemsight::api {
@@ -74,6 +80,38 @@ server::Router make_screenshot_routes(ScreenshotRouteDeps deps) {
             return ordered_json_response(to_json(answer));
         },
         {.execution = server::Execution::worker_pool});
+    // A saved picture, named as the saving endpoint names them: no other name (a path, "..", another
+    // file of the folder) is ever joined to the folder.
+    routes.get("/screenshots/{file_name}",
+               [deps](const server::Request& request) {
+                   const std::string name(request.param("file_name").value_or(""));
+                   const auto format = services::screenshot_file_format(name);
+                   if (!format) {
+                       throw server::HttpError(400, "Invalid screenshot name");
+                   }
+                   const std::filesystem::path path = deps.screenshots_dir() / core::utf8_path(name);
+                   std::error_code error;
+                   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+                       throw server::HttpError(404, "Screenshot not found");
+                   }
+                   server::Response response = server::Response::file_body(
+                       path, *format == services::ScreenshotSaveFormat::PNG ? "image/png" : "image/jpeg");
+                   // A save within the same second replaces the file under the same name.
+                   response.headers.set("Cache-Control", "no-cache");
+                   return response;
+               },
+               {.execution = server::Execution::worker_pool, .foreign_pages = server::ForeignPages::refused});
+    routes.post("/open_screenshots_folder", [deps](const server::Request&) {
+        return open_program_folder(
+            deps.open_folder,
+            [&deps] {
+                // Before the first save the folder does not exist yet; the file manager gets it empty.
+                std::filesystem::path directory = deps.screenshots_dir();
+                std::filesystem::create_directories(directory);
+                return directory;
+            },
+            "截图目录");
+    });
     return routes;
 }
 

@@ -1,6 +1,7 @@
-// The screenshot endpoints: GET /screenshot (a data URI preview of the game window, or null) and POST
-// /take_and_save_screenshot (a masked picture saved under the screenshots directory), relative to where
-// the group is included ("/api").
+// The screenshot endpoints: GET /screenshot (a data URI preview of the game window, or null), POST
+// /take_and_save_screenshot (a masked picture saved under the screenshots directory), GET
+// /screenshots/{file_name} (one saved picture, by a name the saving endpoint makes; any other name
+// answers 400) and POST /open_screenshots_folder, relative to where the group is included ("/api").
 #pragma once
 
 #include "layout/resolution_profile.hpp"
@@ -23,6 +24,8 @@ struct ScreenshotRouteDeps {
     std::function<std::shared_ptr<const layout::ResolutionProfile>()> resolution_profile;
     Guard require_game_window_exists;
     Guard require_game_or_webview_is_active;
+    // Shows a directory in the system's file manager without waiting; throws on failure.
+    std::function<void(const std::filesystem::path&)> open_folder;
 };
 
 // Both handlers capture, encode and write files, and the saving one pauses while the window comes to

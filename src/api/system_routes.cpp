@@ -27,21 +27,27 @@ server::Router make_system_routes(SystemRouteDeps deps) {
                 {.execution = server::Execution::worker_pool});
     routes.post("/open_logs_folder",
                 [logs_dir = deps.logs_dir, open_folder = deps.open_folder](const server::Request&) {
-                    const auto& log = logging::logger();
-                    try {
-                        const std::filesystem::path path = logs_dir();
-                        open_folder(path);
-                        log.info("已打开日志目录：{}", core::utf8_text(path));
-                    } catch (const std::exception& e) {
-                        log.exception("打开日志目录时出错：{}", e.what());
-                        throw;
-                    } catch (...) {
-                        log.exception("打开日志目录时出错：{}", "unknown error");
-                        throw;
-                    }
-                    return server::Response::null_json();
+                    return open_program_folder(open_folder, logs_dir, "日志目录");
                 });
     return routes;
+}
+
+server::Response open_program_folder(const std::function<void(const std::filesystem::path&)>& open_folder,
+                                     const std::function<std::filesystem::path()>& directory,
+                                     std::string_view folder_name) {
+    const auto& log = logging::logger();
+    try {
+        const std::filesystem::path path = directory();
+        open_folder(path);
+        log.info("已打开{}：{}", folder_name, core::utf8_text(path));
+    } catch (const std::exception& e) {
+        log.exception("打开{}时出错：{}", folder_name, e.what());
+        throw;
+    } catch (...) {
+        log.exception("打开{}时出错：{}", folder_name, "unknown error");
+        throw;
+    }
+    return server::Response::null_json();
 }
 
 } // namespace gemsight::api

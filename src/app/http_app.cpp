@@ -50,8 +50,10 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("/config", api::make_settings_routes(api::wired_settings_route_deps()));
     api_tree.include(
         "", api::make_task_routes(api::wired_task_route_deps(ui_origins_for(config::get_server_config()))));
-    api_tree.include("", api::make_screenshot_routes(
-                             api::wired_screenshot_route_deps(ui_origins_for(config::get_server_config()))));
+    api::ScreenshotRouteDeps screenshot_deps =
+        api::wired_screenshot_route_deps(ui_origins_for(config::get_server_config()));
+    screenshot_deps.open_folder = system_deps.open_folder;
+    api_tree.include("", api::make_screenshot_routes(std::move(screenshot_deps)));
     api_tree.include("/static", api::make_static_data_routes(api::wired_static_data_route_deps()));
     api_tree.include("", api::make_system_routes(std::move(system_deps)));
     api_tree.include("", api::make_report_routes(

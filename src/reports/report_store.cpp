@@ -38,6 +38,10 @@ std::optional<std::string> read_file(const fs::path& path) {
     return content.str();
 }
 
+// A report's file moved aside to be deleted: out of the list at once, removed at the next start if
+// the deletion is cut short.
+constexpr const char* DELETING_SUFFIX = ".deleting";
+
 } // namespace
 
 bool is_report_name(std::string_view name) {
@@ -52,10 +56,13 @@ std::string report_name_for(std::chrono::system_clock::time_point moment) {
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-ReportStore::ReportStore(fs::path directory) : directory_(std::move(directory)) {
-    // What a crash in the middle of a save left: temporaries of this writer and the ".part" files of
-    // the earlier one. No save of this store has begun yet.
-    if (const std::size_t removed = settings::remove_stale_temporaries(directory_, {".part"}); removed > 0) {
+ReportStore::ReportStore(fs::path directory, ReportNames names)
+    : directory_(std::move(directory)), names_(std::move(names)) {
+    // What a crash in the middle of a save or a delete left: temporaries of this writer, the ".part"
+    // files of the earlier one and files moved aside for deletion. No save of this store has begun yet.
+    if (const std::size_t removed =
+            settings::remove_stale_temporaries(directory_, {".part", std::string_view(DELETING_SUFFIX)});
+        removed > 0) {
         logging::logger().info("已清理 {} 个未写完的报告临时文件。", removed);
     }
 }
@@ -64,14 +71,14 @@ std::string ReportStore::save(ScanReport report) {
     if (!is_report_name(report.name)) {
         throw std::invalid_argument(fmt::format("not a report name: '{}'", report.name));
     }
-    const std::lock_guard lock(save_mutex_);
+    const std::lock_guard lock(files_mutex_);
     fs::create_directories(directory_);
     const std::string base = report.name;
     for (int suffix = 2; fs::exists(directory_ / (report.name + ".json")); ++suffix) {
         report.name = fmt::format("{}_{}", base, suffix);
     }
     // The CSV first: the JSON file is what makes a report exist for the list.
-    write_file(directory_ / (report.name + ".csv"), to_csv(report));
+    write_file(directory_ / (report.name + ".csv"), to_csv(report, names_));
     write_file(directory_ / (report.name + ".json"),
                to_json(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
     return report.name;
@@ -105,6 +112,46 @@ std::optional<fs::path> ReportStore::csv_path(std::string_view name) const {
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<std::vector<std::string>> ReportStore::remove(std::string_view name) {
+    if (!is_report_name(name)) {
+        return std::nullopt;
+    }
+    const std::lock_guard lock(files_mutex_);
+    const std::string base(name);
+    const fs::path json = directory_ / (base + ".json");
+    const fs::path csv = directory_ / (base + ".csv");
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(json, error))) {
+        return std::nullopt;
+    }
+    const auto aside = [](const fs::path& path) {
+        fs::path moved = path;
+        moved += DELETING_SUFFIX;
+        return moved;
+    };
+    // Moving the JSON file aside is the one step that makes the report gone; the CSV follows, and
+    // when it cannot, the JSON file goes back so the report stays whole.
+    fs::rename(json, aside(json));
+    std::vector<std::string> deleted{base + ".json"};
+    if (fs::is_regular_file(fs::symlink_status(csv, error))) {
+        try {
+            fs::rename(csv, aside(csv));
+        } catch (...) {
+            std::error_code ignored;
+            fs::rename(aside(json), json, ignored);
+            throw;
+        }
+        deleted.push_back(base + ".csv");
+    }
+    for (const std::string& file : deleted) {
+        if (!fs::remove(aside(directory_ / file), error) && error) {
+            logging::logger().warning("无法删除报告文件 {}: {}（下次启动时会再次清理）", file,
+                                      error.message());
+        }
+    }
+    return deleted;
 }
 
 std::vector<ReportListEntry> ReportStore::list() const {

@@ -31,8 +31,9 @@ struct ReportListEntry {
 
 class ReportStore {
 public:
-    // Removes the temporary files that saves interrupted by a crash left in the folder.
-    explicit ReportStore(std::filesystem::path directory);
+    // Removes the temporary files that saves interrupted by a crash left in the folder. `names` fill
+    // the CSV files' name columns.
+    explicit ReportStore(std::filesystem::path directory, ReportNames names = {});
 
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
@@ -46,10 +47,16 @@ public:
     [[nodiscard]] std::optional<ScanReport> load(std::string_view name) const;
     // The CSV file of a saved report; absent as for `load`.
     [[nodiscard]] std::optional<std::filesystem::path> csv_path(std::string_view name) const;
+    // Deletes a saved report, both files or neither: the JSON file leaves the list first (it is moved
+    // aside, then the CSV file is), and only what was moved aside is removed. Returns the names of the
+    // files deleted; absent when `name` is not a report name or has no JSON file. Throws
+    // std::filesystem::filesystem_error when the files cannot be moved aside (the report then stays).
+    std::optional<std::vector<std::string>> remove(std::string_view name);
 
 private:
     std::filesystem::path directory_;
-    std::mutex save_mutex_; // two saves never pick the same free name
+    ReportNames names_;
+    std::mutex files_mutex_; // two saves never pick the same free name; a delete never meets a save
 };
 
 } // namespace gemsight::reports

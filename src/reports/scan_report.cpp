@@ -298,16 +298,26 @@ ScanReport scan_report_from_json(const json& value) {
     return report;
 }
 
-std::string to_csv(const ScanReport& report) {
+std::string to_csv(const ScanReport& report, const ReportNames& names) {
+    const auto name_of = [](const auto& lookup, const std::string& id) {
+        return lookup ? lookup(id).value_or("") : std::string();
+    };
     std::string csv = "\xEF\xBB\xBF";
-    csv += "页,行,列,属性1,等级1,属性2,等级2,属性3,等级3,稀有度,锁定(前),弃用(前),判定,跳过原因,原因,"
-           "匹配武器,高等级,点击,锁定(后),弃用(后)\r\n";
+    csv += "页,行,列,属性1,属性1名称,等级1,属性2,属性2名称,等级2,属性3,属性3名称,等级3,稀有度,锁定(前),"
+           "弃用(前),判定,跳过原因,原因,匹配武器,匹配武器名称,高等级,点击,锁定(后),弃用(后)\r\n";
     for (const core::EssenceEvent& record : report.records) {
         std::vector<std::string> fields{std::to_string(record.page), std::to_string(record.row),
                                         std::to_string(record.column)};
         for (std::size_t i = 0; i < record.stats.size(); ++i) {
             fields.push_back(record.stats[i].value_or(""));
+            fields.push_back(record.stats[i] ? name_of(names.stat, *record.stats[i]) : "");
             fields.push_back(record.levels[i] ? std::to_string(*record.levels[i]) : "");
+        }
+        std::vector<std::string> weapon_names;
+        for (const std::string& weapon : record.matched_weapons) {
+            // An unknown weapon keeps its ID in the list, so the names stay in step with the IDs.
+            const std::string name = name_of(names.weapon, weapon);
+            weapon_names.push_back(name.empty() ? weapon : name);
         }
         std::vector<std::string> clicks;
         for (const core::EssenceClick& click : record.clicks) {
@@ -320,6 +330,7 @@ std::string to_csv(const ScanReport& report) {
         fields.push_back(record.skip_reason);
         fields.push_back(record.reason);
         fields.push_back(fmt::format("{}", fmt::join(record.matched_weapons, " ")));
+        fields.push_back(fmt::format("{}", fmt::join(weapon_names, "、")));
         fields.push_back(record.high_level ? "是" : "否");
         fields.push_back(fmt::format("{}", fmt::join(clicks, " ")));
         fields.push_back(yes_no(record.lock_known, record.locked_after));

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gemsight::reports {
@@ -49,8 +51,17 @@ struct ReportSummary {
 // Reads what `to_json` wrote; throws nlohmann::json::exception or std::invalid_argument on anything else.
 [[nodiscard]] ScanReport scan_report_from_json(const nlohmann::json& json);
 
+// The names a reader of the CSV file sees beside the IDs, from the game's static data. A stat a lookup
+// does not know (or a lookup that is not set) leaves its name cell empty; an unknown weapon is listed
+// by its ID among the names.
+struct ReportNames {
+    std::function<std::optional<std::string>(std::string_view stat_id)> stat;
+    std::function<std::optional<std::string>(std::string_view weapon_id)> weapon;
+};
+
 // One header line and one line per record, comma separated, RFC 4180 quoting, "\r\n" line ends,
-// starting with the UTF-8 byte order mark so spreadsheet programs read the Chinese text right.
-[[nodiscard]] std::string to_csv(const ScanReport& report);
+// starting with the UTF-8 byte order mark so spreadsheet programs read the Chinese text right. Each ID
+// column (the three stats, the matched weapons) is followed by a column of the names.
+[[nodiscard]] std::string to_csv(const ScanReport& report, const ReportNames& names = {});
 
 } // namespace gemsight::reports

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -114,6 +115,42 @@ void ValidationProblems::add(nlohmann::json loc, std::string msg, std::string ty
         problem["ctx"] = std::move(ctx);
     }
     problems_.push_back(std::move(problem));
+}
+
+void read_int_query(const Request& request, const char* name, int& out, ValidationProblems& problems) {
+    const auto text = request.query_value(name);
+    if (!text) {
+        return;
+    }
+    int value = 0;
+    const char* end = text->data() + text->size();
+    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
+    if (ec != std::errc() || ptr != end || text->empty()) {
+        const nlohmann::json input = std::string(*text);
+        problems.add(nlohmann::json::array({"query", name}),
+                     "Input should be a valid integer, unable to parse string as an integer", "int_parsing",
+                     &input);
+        return;
+    }
+    out = value;
+}
+
+void check_query_at_least(const char* name, int value, int bound, ValidationProblems& problems) {
+    if (value < bound) {
+        const nlohmann::json input = value;
+        problems.add(nlohmann::json::array({"query", name}),
+                     "Input should be greater than or equal to " + std::to_string(bound),
+                     "greater_than_equal", &input, nlohmann::json{{"ge", bound}});
+    }
+}
+
+void check_query_at_most(const char* name, int value, int bound, ValidationProblems& problems) {
+    if (value > bound) {
+        const nlohmann::json input = value;
+        problems.add(nlohmann::json::array({"query", name}),
+                     "Input should be less than or equal to " + std::to_string(bound), "less_than_equal",
+                     &input, nlohmann::json{{"le", bound}});
+    }
 }
 
 void ValidationProblems::raise_if_any() const {

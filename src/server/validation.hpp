@@ -41,6 +41,12 @@ private:
     nlohmann::json problems_ = nlohmann::json::array();
 };
 
+// Query values: an integer read into `out` (left as it is when the query lacks the name), a problem
+// at ["query", name] when the text is not one; and the bound checks, each a problem when broken.
+void read_int_query(const Request& request, const char* name, int& out, ValidationProblems& problems);
+void check_query_at_least(const char* name, int value, int bound, ValidationProblems& problems);
+void check_query_at_most(const char* name, int value, int bound, ValidationProblems& problems);
+
 // Reads the fields of one JSON object found at `loc` ({"body"} for a whole body). Every read checks
 // presence and type and records a problem instead of throwing, so one answer lists them all.
 // Supported field types: bool, int, std::int64_t, double, std::string, nlohmann::json (anything).

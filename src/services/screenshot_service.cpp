@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <regex>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,18 @@ std::string screenshot_file_name(std::string_view title, int width, int height, 
     char timestamp[32] = {};
     std::strftime(timestamp, sizeof timestamp, "%Y%m%d-%H%M%S", &local);
     return fmt::format("{}_{}x{}_{}.{}", title, width, height, timestamp, to_string(format));
+}
+
+bool is_screenshot_file_name(std::string_view name) {
+    static const std::regex pattern(R"([A-Za-z0-9-]+_[1-9]\d{0,5}x[1-9]\d{0,5}_\d{8}-\d{6}\.(png|jpg))");
+    return name.size() <= 200 && std::regex_match(name.begin(), name.end(), pattern);
+}
+
+std::optional<ScreenshotSaveFormat> screenshot_file_format(std::string_view name) {
+    if (!is_screenshot_file_name(name)) {
+        return std::nullopt;
+    }
+    return parse_screenshot_save_format(name.substr(name.rfind('.') + 1));
 }
 
 core::Region logical_region_on_capture(const core::Region& region, int capture_width, int capture_height) {

@@ -50,6 +50,12 @@ inline constexpr std::string_view SCREENSHOT_TITLE_PATTERN = "^[a-zA-Z0-9-]+$";
                                                ScreenshotSaveFormat format,
                                                std::chrono::system_clock::time_point when);
 
+// True for a name `screenshot_file_name` can make (a valid title, a size, a timestamp, "png" or "jpg"),
+// and for nothing else: no separator, no "..", never a path.
+[[nodiscard]] bool is_screenshot_file_name(std::string_view name);
+// The format a saved screenshot's name ends in; absent for any other name.
+[[nodiscard]] std::optional<ScreenshotSaveFormat> screenshot_file_format(std::string_view name);
+
 // A region in logical pixels mapped onto a capture of `capture_width` x `capture_height` physical pixels:
 // every corner coordinate divided by the capture's logical scale factor, rounded half to even (the
 // mapping clicks use).

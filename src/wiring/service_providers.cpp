@@ -10,8 +10,13 @@
 #include "services/json_event_sink.hpp"
 #include "window/game_window.hpp"
 #include "wiring/process_environment.hpp"
+#include "wiring/recognition_providers.hpp"
 
+#include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace gemsight::wiring {
@@ -74,7 +79,29 @@ std::shared_ptr<services::AudioService> get_audio_service() {
 std::shared_ptr<reports::ReportStore> get_report_store() {
     static const std::shared_ptr<reports::ReportStore> instance = [] {
         const auto& configured = detail::process_environment().reports_dir;
-        return std::make_shared<reports::ReportStore>(configured ? *configured : config::get_reports_dir());
+        // The CSV's names come from the static data, read when a report is saved; a data set that
+        // cannot be read leaves the names out rather than the report.
+        const auto name_from = [](auto pick) {
+            return [pick](std::string_view id) -> std::optional<std::string> {
+                try {
+                    return pick(*get_static_game_data(), id);
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            };
+        };
+        reports::ReportNames names{
+            .stat = name_from([](const game_data::StaticGameData& data, std::string_view id) {
+                const auto stat = data.get_stat(id);
+                return stat ? std::optional<std::string>(stat->name) : std::nullopt;
+            }),
+            .weapon = name_from([](const game_data::StaticGameData& data, std::string_view id) {
+                const auto weapon = data.get_weapon(id);
+                return weapon ? std::optional<std::string>(weapon->name) : std::nullopt;
+            }),
+        };
+        return std::make_shared<reports::ReportStore>(configured ? *configured : config::get_reports_dir(),
+                                                      std::move(names));
     }();
     return instance;
 }

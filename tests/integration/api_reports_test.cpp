@@ -3,6 +3,7 @@
 // as JSON and CSV by report name only; an undo started over the API puts the inventory back.
 #include "api_test_fixture.hpp"
 
+#include "reports/report_store.hpp"
 #include "sim/model/norvane_game.hpp"
 
 #include <fmt/format.h>
@@ -32,6 +33,32 @@ protected:
         const auto reply = client_.get("/api/reports/" + name);
         EXPECT_EQ(reply.status, 200) << reply.body;
         return reply.json();
+    }
+
+    // Each record's stat names in the CSV file are the data set's names of the report's stat IDs (the
+    // data file read here, not through the program's data loader).
+    static void expect_stat_names_beside_ids(const std::string& csv, const nlohmann::json& report) {
+        std::ifstream file(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "resources/data/v2/EssenceStat.json");
+        const auto stats = nlohmann::json::parse(file);
+        const std::string header = "属性1,属性1名称,等级1,属性2,属性2名称,等级2,属性3,属性3名称,等级3,";
+        ASSERT_NE(csv.find(header), std::string::npos);
+        std::size_t line_start = csv.find("\r\n") + 2;
+        for (const auto& record : report.at("records")) {
+            const std::size_t line_end = csv.find("\r\n", line_start);
+            const std::string line = csv.substr(line_start, line_end - line_start);
+            line_start = line_end + 2;
+            std::string expected = fmt::format("{},{},{}", record.at("page").get<int>(),
+                                               record.at("row").get<int>(), record.at("column").get<int>());
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto& stat = record.at("stats")[i];
+                const auto& level = record.at("levels")[i];
+                expected += fmt::format(
+                    ",{},{},{}", stat.is_null() ? "" : stat.get<std::string>(),
+                    stat.is_null() ? "" : stats.at(stat.get<std::string>()).at("name").get<std::string>(),
+                    level.is_null() ? "" : std::to_string(level.get<int>()));
+            }
+            EXPECT_EQ(line.rfind(expected + ",", 0), 0U) << line;
+        }
     }
 
     // Everything a preview and the real scan after it must agree on, per record.
@@ -86,6 +113,7 @@ TEST_F(ReportsApi, PreviewThenScanThenUndoOverTheApi) {
     EXPECT_EQ(csv.body.rfind("\xEF\xBB\xBF", 0), 0U) << "starts with the byte order mark";
     EXPECT_EQ(static_cast<std::size_t>(std::count(csv.body.begin(), csv.body.end(), '\n')),
               before.size() + 1);
+    expect_stat_names_beside_ids(csv.body, scan);
 
     const auto refused = client_.post("/api/reports/" + preview_name + "/undo");
     EXPECT_EQ(refused.status, 400) << refused.body;
@@ -152,6 +180,82 @@ TEST_F(ReportsApi, ForeignPagesCannotMakeTheServerReadReports) {
         EXPECT_NE(client_.get(target, {{"Origin", kUiOrigin}}).status, 403) << target;
         EXPECT_NE(client_.get(target).status, 403) << target;
     }
+}
+
+// Reports written straight into the folder, named by their start times: newest last in the list.
+std::vector<std::string> write_reports(const std::filesystem::path& folder, int count) {
+    reports::ReportStore store(folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(store.save({.name = fmt::format("scan_20261215_1000{:02}", i),
+                                    .task_type = "essence",
+                                    .started_at = fmt::format("2026-12-15 10:00:{:02}", i),
+                                    .end_reason = "completed"}));
+    }
+    return names;
+}
+
+TEST_F(ReportsApi, TheListComesPageByPageNewestFirst) {
+    const auto names = write_reports(world_.reports_dir, 5);
+    const auto names_on = [this](const std::string& query) {
+        const auto reply = client_.get("/api/reports" + query);
+        EXPECT_EQ(reply.status, 200) << query << ": " << reply.body;
+        const auto body = reply.json();
+        EXPECT_EQ(body.at("total"), 5) << query;
+        std::vector<std::string> out;
+        for (const auto& entry : body.at("reports")) {
+            out.push_back(entry.at("name"));
+        }
+        return out;
+    };
+    EXPECT_EQ(names_on(""), (std::vector<std::string>{names[4], names[3], names[2], names[1], names[0]}));
+    EXPECT_EQ(names_on("?limit=2"), (std::vector<std::string>{names[4], names[3]}));
+    EXPECT_EQ(names_on("?page=2&limit=2"), (std::vector<std::string>{names[2], names[1]}));
+    EXPECT_EQ(names_on("?page=3&limit=2"), (std::vector<std::string>{names[0]}));
+    EXPECT_TRUE(names_on("?page=4&limit=2").empty());
+    const auto answer = client_.get("/api/reports?page=2&limit=2").json();
+    EXPECT_EQ(answer.at("page"), 2);
+    EXPECT_EQ(answer.at("limit"), 2);
+    EXPECT_TRUE(client_.get("/api/reports").json().at("limit").is_null());
+
+    for (const std::string query :
+         {"?page=0", "?limit=0", "?limit=501", "?page=two", "?limit=", "?page=-1&limit=5"}) {
+        const auto reply = client_.get("/api/reports" + query);
+        EXPECT_EQ(reply.status, 422) << query << ": " << reply.body;
+    }
+}
+
+// A delete takes the report's two files and says so; the list no longer has it, a second delete and a
+// name that was never saved are 404, a name that is no report name is 400 and reaches no file, and no
+// other site's page may delete.
+TEST_F(ReportsApi, ADeleteRemovesBothFilesAndSaysWhatItDeleted) {
+    const auto names = write_reports(world_.reports_dir, 2);
+    const auto refused =
+        client_.request("DELETE", "/api/reports/" + names[0], {}, {{"Origin", "http://evil.example"}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_TRUE(std::filesystem::exists(world_.reports_dir / (names[0] + ".json")));
+
+    const auto reply = client_.request("DELETE", "/api/reports/" + names[0], {}, {{"Origin", kUiOrigin}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json(),
+              (nlohmann::json{{"deleted", names[0]}, {"files", {names[0] + ".json", names[0] + ".csv"}}}));
+    EXPECT_FALSE(std::filesystem::exists(world_.reports_dir / (names[0] + ".json")));
+    EXPECT_FALSE(std::filesystem::exists(world_.reports_dir / (names[0] + ".csv")));
+    const auto list = reports();
+    ASSERT_EQ(list.size(), 1U);
+    EXPECT_EQ(list[0].at("name"), names[1]);
+
+    const auto again = client_.request("DELETE", "/api/reports/" + names[0]);
+    EXPECT_EQ(again.status, 404);
+    EXPECT_EQ(again.json().at("detail"), "Report not found");
+    std::ofstream(world_.reports_dir / "secret.json") << "{}";
+    for (const std::string& name : std::vector<std::string>{"..%2Fsecret", "secret", names[1] + ".json",
+                                                            "%2Ftmp%2Fx", names[1] + "%2F.."}) {
+        const auto bad = client_.request("DELETE", "/api/reports/" + name);
+        EXPECT_EQ(bad.status, 400) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(world_.reports_dir / "secret.json"));
+    EXPECT_TRUE(std::filesystem::exists(world_.reports_dir / (names[1] + ".csv")));
 }
 
 TEST_F(ReportsApi, ABadPreviewFlagStartsNothing) {

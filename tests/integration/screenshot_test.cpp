@@ -24,6 +24,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace gemsight::api {
@@ -101,6 +102,13 @@ protected:
                         throw core::WindowNotActiveError({sim::game_window_title}, "Game window not active.");
                     }
                 },
+            .open_folder =
+                [this](const fs::path& directory) {
+                    if (opener_fails_) {
+                        throw std::system_error(ENOENT, std::generic_category(), "cannot start xdg-open");
+                    }
+                    opened_folders_.push_back(directory);
+                },
         };
         server::Router routes;
         routes.include("/api", make_screenshot_routes(deps));
@@ -148,6 +156,8 @@ protected:
     std::shared_ptr<window::WindowManager> window_manager_;
     std::shared_ptr<services::ScreenshotService> service_;
     std::atomic<bool> webview_active_{false};
+    bool opener_fails_ = false;
+    std::vector<fs::path> opened_folders_;
     std::unique_ptr<server::HttpServer> server_;
 };
 
@@ -405,6 +415,74 @@ TEST_F(ScreenshotServer, GuardsAnswer404WhenTheGameIsGone) {
     EXPECT_EQ(preview().status, 404);
     EXPECT_EQ(save("{}").status, 404);
     EXPECT_TRUE(saved_files().empty());
+}
+
+// A saved picture is served by the name the save answered, byte for byte; no other name reaches the
+// folder or beyond it: not a path, not "..", not another file that lies in the folder, not a link out.
+TEST_F(ScreenshotServer, SavedPicturesAreServedByTheirNameOnly) {
+    start({1920, 1080});
+    webview_active_ = true;
+    const auto saved = save(R"({"title": "Shot-1", "format": "jpg"})");
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    const std::string name = saved.json()["file_name"];
+    const auto reply = HttpTestClient(server_->port()).get("/api/screenshots/" + name);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.header("Content-Type").value_or(""), "image/jpeg");
+    std::ifstream file(dir_ / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reply.body, bytes);
+
+    // Files a crafted name might try to reach: one beside the folder, one in it under another name,
+    // and a link in it that is named like a picture and points outside.
+    std::ofstream(dir_.parent_path() / "secret.png") << "outside";
+    std::ofstream(dir_ / "mine.png") << "the player's own";
+    const std::string link = "Norvane_1920x1080_20250101-000000.png";
+    fs::create_symlink(dir_.parent_path() / "secret.png", dir_ / link);
+    const struct {
+        std::string target;
+        int status;
+    } cases[] = {
+        {"..%2Fsecret.png", 400},
+        {"..", 400},
+        {"%2Fetc%2Fpasswd", 400},
+        {"mine.png", 400},
+        {name + "%2F..%2F..%2Fsecret.png", 400},
+        {"..%5C" + name, 400},
+        {"Norvane_1920x1080_20250101-000000.gif", 400},
+        {"Norvane_1920x1080_20250101-000000.png.tmp-1-1", 400},
+        {"Norvane_1920x1080_20250101-000001.png", 404},
+        {link, 404},
+    };
+    for (const auto& c : cases) {
+        const auto refused = HttpTestClient(server_->port()).get("/api/screenshots/" + c.target);
+        EXPECT_EQ(refused.status, c.status) << c.target << ": " << refused.body;
+        EXPECT_EQ(refused.json().at("detail"),
+                  c.status == 400 ? "Invalid screenshot name" : "Screenshot not found")
+            << c.target;
+    }
+    // Reading a saved picture is a costly read: no other site's page may ask.
+    for (const test_support::HeaderList& headers : std::vector<test_support::HeaderList>{
+             {{"Origin", "http://evil.example"}}, {{"Sec-Fetch-Site", "cross-site"}}}) {
+        EXPECT_EQ(HttpTestClient(server_->port()).get("/api/screenshots/" + name, headers).status, 403);
+    }
+}
+
+TEST_F(ScreenshotServer, TheScreenshotsFolderOpensEvenBeforeTheFirstSave) {
+    start({1920, 1080});
+    ASSERT_FALSE(fs::exists(dir_));
+    const auto reply = HttpTestClient(server_->port()).post("/api/open_screenshots_folder");
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.body, "null");
+    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_EQ(opened_folders_, std::vector<fs::path>{dir_});
+
+    opener_fails_ = true;
+    EXPECT_EQ(HttpTestClient(server_->port()).post("/api/open_screenshots_folder").status, 500);
+    EXPECT_EQ(HttpTestClient(server_->port())
+                  .post("/api/open_screenshots_folder", "", {{"Origin", "http://evil.example"}})
+                  .status,
+              403);
+    EXPECT_EQ(opened_folders_.size(), 1U);
 }
 
 } // namespace

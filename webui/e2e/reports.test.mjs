@@ -1,6 +1,7 @@
 // Reports page against the real gemsight with a saved scan report in its folder: the list, the
-// table with its filters, the CSV download, the undo's confirmation (refused here for want of a game
-// window, in plain words), and the dashboard's preview button asking for a dry run.
+// table with its filters, the CSV download, clicks no capture confirmed set apart from made ones, the
+// undo's confirmation (refused here for want of a game window, in plain words), and the dashboard's
+// preview button asking for a dry run.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -27,7 +28,7 @@ function record(column, verdict, clicks, reason) {
     high_level: false,
     weapons_all_blocked: false,
     dry_run: false,
-    clicks: clicks.map((button) => ({ button, clicked: true, verified: null })),
+    clicks: clicks.map((button) => ({ button, clicked: true, verified: true })),
     locked_after: clicks.includes("lock"),
     deprecated_after: clicks.includes("deprecate"),
     after_verified: null,
@@ -158,9 +159,16 @@ describe("scan reports page", { skip: skip ?? false }, () => {
       await page.getByTestId("report-kind").filter({ hasText: zh ? "预览" : "Preview" }).waitFor();
       const table = page.getByTestId("report-table");
       await table.getByText(zh ? "将解锁" : "Would unlock").waitFor();
+      // The scan's unlock was clicked but no later capture confirmed it: named apart from a made one.
       await list.getByText(UNVERIFIED_NAME).click();
-      await table.getByText(zh ? /^解锁$/ : /^Unlocked$/).waitFor();
+      const unconfirmed = table.locator("[data-unconfirmed]");
+      await unconfirmed.filter({ hasText: zh ? "已点解锁，未确认生效" : "Unlock clicked, not confirmed" }).waitFor();
+      assert.equal(await table.getByText(zh ? /^解锁$/ : /^Unlocked$/).count(), 0);
       assert.equal(await table.getByText(/点击锁定按钮|Clicked lock|not clicked/).count(), 0);
+      // A confirmed click reads as done, with nothing set apart.
+      await list.getByText(NAME).click();
+      await table.getByText(zh ? /^锁定$/ : /^Locked$/).waitFor();
+      assert.equal(await table.locator("[data-unconfirmed]").count(), 0);
       assert.deepEqual(errors, []);
       await context.close();
     }

@@ -129,12 +129,14 @@ TEST_F(ReportStoreTest, RunsWithinOneSecondKeepEveryReportAndListNewestFirst) {
 }
 
 // A crash in the middle of a save leaves a temporary file behind (".part" from the earlier writer,
-// ".tmp-{pid}-{n}" from the atomic one); the store clears them when it starts, and nothing else.
+// ".tmp-{pid}-{n}" from the atomic one), and one in a delete a file moved aside (".deleting"); the
+// store clears them when it starts, and nothing else.
 TEST_F(ReportStoreTest, StaleTemporariesAreRemovedAtStartAndSavesLeaveNone) {
     store_.save(sample("scan_20261215_090000"));
     const std::vector<std::string> stale{"scan_20261215_100000.json.part", "scan_20261215_100000.csv.part",
                                          "scan_20261215_110000.json.tmp-4242-7",
-                                         "scan_20261215_110000.csv.tmp-4242"};
+                                         "scan_20261215_110000.csv.tmp-4242",
+                                         "scan_20261215_120000.json.deleting"};
     const std::vector<std::string> kept{"scan_20261215_090000.json", "scan_20261215_090000.csv", "notes.txt",
                                         "scan.tmp-x", ".part"};
     for (const auto& name : stale) {
@@ -154,6 +156,45 @@ TEST_F(ReportStoreTest, StaleTemporariesAreRemovedAtStartAndSavesLeaveNone) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     ASSERT_EQ(restarted.list().size(), 1U);
+}
+
+// A delete takes both files or neither: when the CSV file cannot be moved aside, the JSON file is put
+// back and the report stays listed and readable; nothing but report names reaches the folder.
+TEST_F(ReportStoreTest, ADeleteTakesBothFilesOrNeither) {
+    store_.save(sample("scan_20261215_100000"));
+    store_.save(sample("scan_20261215_110000"));
+    const auto files_left = [this] {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        return left;
+    };
+
+    const auto deleted = store_.remove("scan_20261215_100000");
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ(*deleted, (std::vector<std::string>{"scan_20261215_100000.json", "scan_20261215_100000.csv"}));
+    EXPECT_EQ(files_left(),
+              (std::vector<std::string>{"scan_20261215_110000.csv", "scan_20261215_110000.json"}));
+    EXPECT_FALSE(store_.remove("scan_20261215_100000").has_value()) << "already gone";
+    EXPECT_FALSE(store_.remove("../scan_20261215_110000").has_value());
+    EXPECT_FALSE(store_.remove("scan_20261215_110000.json").has_value());
+
+    // Something in the way of the CSV file's move: a folder under the name it is moved to.
+    fs::create_directories(dir_ / "scan_20261215_110000.csv.deleting" / "inside");
+    EXPECT_THROW((void)store_.remove("scan_20261215_110000"), fs::filesystem_error);
+    EXPECT_EQ(files_left(),
+              (std::vector<std::string>{"scan_20261215_110000.csv", "scan_20261215_110000.csv.deleting",
+                                        "scan_20261215_110000.json"}));
+    ASSERT_EQ(store_.list().size(), 1U);
+    EXPECT_TRUE(store_.load("scan_20261215_110000").has_value());
+
+    // A report whose CSV file is already gone is deleted with its JSON file alone.
+    fs::remove_all(dir_ / "scan_20261215_110000.csv.deleting");
+    fs::remove(dir_ / "scan_20261215_110000.csv");
+    EXPECT_EQ(store_.remove("scan_20261215_110000"), std::vector<std::string>{"scan_20261215_110000.json"});
+    EXPECT_TRUE(files_left().empty());
 }
 
 TEST_F(ReportStoreTest, AnEmptyFolderListsNothing) {

@@ -349,6 +349,8 @@ export const en: typeof zh = {
     saveButton: "Capture and save",
     savedTo: "Saved to:",
     saveFailed: "Saving failed: {message}",
+    openFolder: "Open screenshots folder",
+    folderOpened: "Screenshots folder opened",
   },
   reports: {
     title: "Scan reports",
@@ -382,5 +384,12 @@ export const en: typeof zh = {
     undoStarted: "The undo has started; a new report is saved when it ends.",
     nothingToUndo: "This report clicked no button: there is nothing to undo.",
     sourceReport: "Undoes report {name}",
+    delete: "Delete report",
+    deleteConfirm: "Delete report {name} (its JSON and CSV files)? This cannot be undone.",
+    deleted: "Deleted report {name} ({files}).",
+    alreadyGone: "Report {name} was already gone.",
+    previousPage: "Previous",
+    nextPage: "Next",
+    pageOf: "Page {page} of {pages} · {total} {total|report|reports}",
   },
 };

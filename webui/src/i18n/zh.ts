@@ -345,6 +345,8 @@ export const zh = {
     saveButton: "截图并保存",
     savedTo: "已保存到：",
     saveFailed: "保存失败：{message}",
+    openFolder: "打开截图文件夹",
+    folderOpened: "已打开截图文件夹",
   },
   reports: {
     title: "扫描报告",
@@ -378,5 +380,12 @@ export const zh = {
     undoStarted: "撤销已开始，结束后会生成一份新的报告。",
     nothingToUndo: "这份报告没有点击过任何按钮，无需撤销。",
     sourceReport: "撤销的是报告 {name}",
+    delete: "删除报告",
+    deleteConfirm: "删除报告 {name}（它的 JSON 和 CSV 文件）？删除后无法恢复。",
+    deleted: "已删除报告 {name}（{files}）。",
+    alreadyGone: "报告 {name} 已经不存在了。",
+    previousPage: "上一页",
+    nextPage: "下一页",
+    pageOf: "第 {page} / {pages} 页 · 共 {total} 份报告",
   },
 };

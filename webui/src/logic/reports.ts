@@ -1,5 +1,5 @@
 // Scan reports as the server serves them, and the pure parts of the reports page: filtering the
-// records, describing a click, and what an undo of a report would do.
+// records, describing a click, what an undo of a report would do, and the list's pages.
 
 export type Verdict = "treasure" | "trash" | "skip" | "restore";
 
@@ -111,4 +111,28 @@ export function undoScope(report: ScanReport): { essences: number; clicks: numbe
 // The report's files under the API: JSON for the page, CSV for spreadsheets.
 export function reportUrl(name: string, form: "json" | "csv"): string {
   return `api/reports/${encodeURIComponent(name)}.${form}`;
+}
+
+// The reports listed per page.
+export const REPORTS_PER_PAGE = 20;
+
+// One page of the list as the server answers it; `total` counts every report.
+export interface ReportListPage {
+  reports: ReportListEntry[];
+  total?: number;
+}
+
+export function reportListUrl(page: number, limit = REPORTS_PER_PAGE): string {
+  return `api/reports?page=${page}&limit=${limit}`;
+}
+
+// How many pages `total` reports fill (at least one, the empty list's).
+export function pageCount(total: number, limit = REPORTS_PER_PAGE): number {
+  return Math.max(1, Math.ceil(total / limit));
+}
+
+// What the server answers to a delete: the report and the files that went with it.
+export interface DeletedReport {
+  deleted: string;
+  files: string[];
 }

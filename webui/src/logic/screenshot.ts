@@ -1,4 +1,5 @@
-// Rules of the screenshot page: the title the server accepts, and the preview's refresh rates.
+// Rules of the screenshot page: the title the server accepts, the preview's refresh rates and how it
+// waits for a missing game window, and where a saved picture is served.
 
 // The server takes one or more ASCII letters, digits or hyphens.
 export function isValidTitle(title: string): boolean {
@@ -13,4 +14,14 @@ export type PreviewInterval = (typeof PREVIEW_INTERVALS_MS)[number];
 export function previewSize(availableWidth: number): { width: number; height: number } {
   const width = Math.max(320, Math.min(1920, Math.round(availableWidth)));
   return { width, height: Math.round((width * 9) / 16) };
+}
+
+// While the game window is missing the preview asks the preflight (whose window check logs nothing)
+// instead of the capture endpoint, whose guard logs an error for every request without a game window;
+// at this pace at the fastest, and captures again once the window is found.
+export const MISSING_WINDOW_RECHECK_MS = 3000;
+
+// A saved picture, served by the name the save answered.
+export function savedScreenshotUrl(fileName: string): string {
+  return `api/screenshots/${encodeURIComponent(fileName)}`;
 }
