@@ -47,6 +47,10 @@ template <typename LabelT> struct RecognitionProfile {
     ImageTransform preprocess_template;
 };
 
+// How a region that names no label is logged: a warning where a label was expected, a debug line
+// where a blank region is a normal sight (an essence's unused stat row).
+enum class NoMatchLog { warning, debug };
+
 // (label or absent, best correlation score).
 template <typename LabelT> using Recognition = std::pair<std::optional<LabelT>, double>;
 
@@ -108,7 +112,8 @@ public:
         }
     }
 
-    [[nodiscard]] Recognition<LabelT> recognize_roi(const cv::Mat& roi_image) const {
+    [[nodiscard]] Recognition<LabelT> recognize_roi(const cv::Mat& roi_image,
+                                                    NoMatchLog no_match = NoMatchLog::warning) const {
         if (templates_.empty()) {
             return {std::nullopt, 0.0};
         }
@@ -203,7 +208,9 @@ public:
         const LabelT& label = templates_[*best_whole].first;
         const double score = peaks[*best_whole].score;
         if (score < profile_.low_threshold) {
-            log.warning("{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
+            const auto level =
+                no_match == NoMatchLog::debug ? logging::LogLevel::DEBUG : logging::LogLevel::WARNING;
+            log.log(level, "{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
             return {std::nullopt, best_score};
         }
         if (score - runner_up < profile_.min_label_margin) {

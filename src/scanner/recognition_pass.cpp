@@ -157,13 +157,16 @@ EssenceData recognize_essence(core::ImageSource& image_source, const ScannerCont
     };
     for (std::size_t row = 0; row < stat_regions.size(); ++row) {
         const cv::Mat row_image = panel_source.screenshot(in_panel(stat_regions[row]));
-        const auto [stat, score] = ctx.attr_recognizer->recognize_roi(row_image);
+        // An essence with fewer than three stats shows blank rows: matching nothing there is expected,
+        // so it is no warning. A row with ink that matches nothing still is one.
+        const bool blank_row = is_plain_region(row_image, EMPTY_ROW_MAX_STDDEV);
+        const auto [stat, score] = ctx.attr_recognizer->recognize_roi(
+            row_image, blank_row ? recognition::NoMatchLog::debug : recognition::NoMatchLog::warning);
         data.stats[row] = stat;
         // Only a plainly empty row is an absent stat; content no template matches is unreadable, and
         // so is a match below the recognizer's confident threshold: a name the templates do not know
         // can look half like one they do.
-        if ((!stat && !is_plain_region(row_image, EMPTY_ROW_MAX_STDDEV)) ||
-            (stat && score < ctx.attr_recognizer->profile().high_threshold)) {
+        if ((!stat && !blank_row) || (stat && score < ctx.attr_recognizer->profile().high_threshold)) {
             note_unreadable(UnreadableReading::Part::stat, row, score);
         }
         log.debug("属性 {} 识别结果: {} (分数: {:.3f})", row, recognition::label_text(stat), score);

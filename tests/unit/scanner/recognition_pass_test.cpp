@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <functional>
 
 namespace gemsight::scanner {
@@ -270,6 +271,43 @@ TEST_F(RecognitionPassTest, DebugLinesAndTheUnknownStatWarning) {
     EXPECT_TRUE(has_prefix("弃用按钮识别结果: 未弃用 (分数: 1.000)"));
     EXPECT_TRUE(has_prefix("锁定按钮识别结果: 未锁定 (分数: 1.000)"));
     EXPECT_TRUE(logs.contains(LogLevel::WARNING, "无法在静态数据中找到基质 ID: Z 的名称"));
+}
+
+// An essence with fewer than three stats shows blank rows: reading nothing there is the normal case
+// and logs no warning (a debug line still says what was seen); a row with ink that matches no name
+// keeps its warning.
+TEST_F(RecognitionPassTest, ABlankStatRowIsNoWarningAndAnInkedRowThatReadsAsNothingIs) {
+    struct Case {
+        const char* name;
+        bool ink_in_row_1;
+        LogLevel no_match_level;
+    };
+    const Case cases[] = {{"a blank row", false, LogLevel::DEBUG}, {"an inked row", true, LogLevel::WARNING}};
+    const std::string no_match = "[AttributeRecognizer] 匹配分数很低";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat frame = render({.stats = {"A", "", ""}, .lit_icons = {1, 0, 0}});
+        if (c.ink_in_row_1) {
+            paste(frame, noise(24, 150, 999), profile_.STATS_1_ROI());
+        }
+        CountingSource source(frame);
+        testing::LogCapture logs;
+        const EssenceData data = recognize_essence(source, ctx_, profile_);
+        EXPECT_FALSE(data.stats[1]);
+        EXPECT_EQ(find_unreadable(data).has_value(), c.ink_in_row_1);
+        const auto warnings = logs.messages(LogLevel::WARNING);
+        const auto count = [&](LogLevel level) {
+            const auto messages = logs.messages(level);
+            return std::count_if(messages.begin(), messages.end(),
+                                 [&](const std::string& m) { return m.rfind(no_match, 0) == 0; });
+        };
+        // Row 2 is blank in both cases; row 1 is blank or inked.
+        EXPECT_EQ(count(LogLevel::WARNING), c.ink_in_row_1 ? 1 : 0) << ::testing::PrintToString(warnings);
+        EXPECT_EQ(count(LogLevel::DEBUG), c.ink_in_row_1 ? 1 : 2);
+        if (!c.ink_in_row_1) {
+            EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+        }
+    }
 }
 
 TEST_F(RecognitionPassTest, RecognizeOnceCapturesOnceAndLogsTheVerdictOnlyWhenStatesAreKnown) {
