@@ -6,3 +6,4 @@ target_link_libraries(gemsight-tool PRIVATE gemsight::wiring gemsight::scanner g
 target_link_libraries(gemsight-tool PRIVATE gemsight::delivery norvane_sim_host)
 target_link_libraries(gemsight-tool PRIVATE gemsight::platform)
 target_link_libraries(gemsight-tool PRIVATE gemsight::preflight)
+target_link_libraries(gemsight-tool PRIVATE gemsight::calibration gemsight::profiles)
