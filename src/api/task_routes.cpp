@@ -65,7 +65,8 @@ std::optional<std::string> read_stop_task_type(const server::Request& request) {
     std::optional<std::string> task_type;
     if (reader.is_object() && reader.has("task_type") && !body.at("task_type").is_null()) {
         task_type =
-            reader.choice("task_type", {"essence", "recognize_once", "delivery_claim", "undo"}, std::nullopt);
+            reader.choice("task_type", {"essence", "recognize_once", "delivery_claim", "undo", "calibration"},
+                          std::nullopt);
     }
     problems.raise_if_any();
     return task_type;

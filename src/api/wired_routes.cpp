@@ -1,8 +1,12 @@
 // Connects the route groups to the wiring's providers.
 #include "api/wired_routes.hpp"
 
+#include "calibration/profile_saving.hpp"
+#include "config/paths.hpp"
+#include "wiring/calibration_factory.hpp"
 #include "wiring/guards.hpp"
 #include "wiring/preflight_providers.hpp"
+#include "wiring/recognition_providers.hpp"
 #include "wiring/request_providers.hpp"
 #include "wiring/screenshot_providers.hpp"
 #include "wiring/service_providers.hpp"
@@ -92,6 +96,26 @@ ListRouteDeps wired_list_route_deps(std::vector<std::string> ui_origins) {
         .scanner_service = [] { return wiring::get_scanner_service(); },
         .run_guards = automation_guards(std::move(ui_origins)),
         .list_top_scroller = [] { return wiring::get_list_top_scroller_dep(); },
+    };
+}
+
+CalibrationRouteDeps wired_calibration_route_deps(std::vector<std::string> ui_origins) {
+    return {
+        .scanner_service = [] { return wiring::get_scanner_service(); },
+        .require_game_window = automation_guards(std::move(ui_origins)),
+        .calibration_engine =
+            [](const CalibrationRequest& request) -> std::shared_ptr<core::AutomationEngine> {
+            const auto game = wiring::get_game_window_manager();
+            const auto static_game_data = wiring::get_static_game_data();
+            auto store = std::make_shared<profiles::TemplateProfileStore>(config::get_root_dir());
+            return wiring::build_calibration_engine(
+                wiring::get_scanner_context_dep(), game, wiring::get_user_setting_manager_dep(),
+                wiring::get_resolution_profile_dep(), wiring::stat_name_labeller(*static_game_data),
+                {.click_buttons = request.click_buttons},
+                calibration::profile_saver(std::move(store),
+                                           request.profile_name.value_or(calibration::default_profile_name()),
+                                           game->get_client_size()));
+        },
     };
 }
 

@@ -1,6 +1,7 @@
 // The route groups' dependencies taken from the process's providers.
 #pragma once
 
+#include "api/calibration_routes.hpp"
 #include "api/list_routes.hpp"
 #include "api/preflight_routes.hpp"
 #include "api/report_routes.hpp"
@@ -21,5 +22,6 @@ namespace gemsight::api {
 [[nodiscard]] ReportRouteDeps wired_report_route_deps(std::vector<std::string> ui_origins);
 [[nodiscard]] PreflightRouteDeps wired_preflight_route_deps();
 [[nodiscard]] ListRouteDeps wired_list_route_deps(std::vector<std::string> ui_origins);
+[[nodiscard]] CalibrationRouteDeps wired_calibration_route_deps(std::vector<std::string> ui_origins);
 
 } // namespace gemsight::api

@@ -62,6 +62,8 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("", api::make_profile_routes(api::wired_profile_route_deps()));
     api_tree.include(
         "", api::make_list_routes(api::wired_list_route_deps(ui_origins_for(config::get_server_config()))));
+    api_tree.include("", api::make_calibration_routes(
+                             api::wired_calibration_route_deps(ui_origins_for(config::get_server_config()))));
 
     server::Router ws_tree;
     ws_tree.include("", api::make_stream_routes({.log_service = wiring::get_log_service,

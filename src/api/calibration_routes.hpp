@@ -1,0 +1,35 @@
+// The calibration endpoints: start the calibration task and read what the last one found.
+#pragma once
+
+#include "core/interfaces.hpp"
+#include "server/router.hpp"
+#include "services/scanner_service.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gemsight::api {
+
+struct CalibrationRequest {
+    bool click_buttons = false;              // the player agreed to the button clicks and back
+    std::optional<std::string> profile_name; // the profile to save into; absent: a dated name
+};
+
+struct CalibrationRouteDeps {
+    std::function<std::shared_ptr<services::ScannerService>()> scanner_service;
+    // The automation guards ("active", then "exists"); they raise to refuse.
+    std::function<void(const server::Request&)> require_game_window;
+    // A fresh calibration task over the game window as it is now. May throw (a bad profile name).
+    std::function<std::shared_ptr<core::AutomationEngine>(const CalibrationRequest&)> calibration_engine;
+};
+
+// POST /start_calibration with an optional body {"click_buttons": bool, "profile_name": string}: guarded
+// like every task; starts the calibration unless a task runs (then only warns, as a start does).
+// GET /calibration_result: the summary of the running or last calibration (groups, labels,
+// confidences, verification, the profile saved), or null when none ran since the last stop of another
+// task. Both relative to "/api".
+[[nodiscard]] server::Router make_calibration_routes(CalibrationRouteDeps deps);
+
+} // namespace gemsight::api
