@@ -175,9 +175,9 @@ awaitable<void> HttpSession::upgrade(http::request<http::string_body> message, R
         co_return;
     }
     request.params = match.params;
-    auto session = std::make_shared<WebSocketSession>(
-        connection_->stream.release_socket(), std::move(request), match.route->handler, state_.next_id++,
-        state_.options.websocket_queue_limit_bytes);
+    auto session =
+        make_websocket_session(connection_->stream.release_socket(), std::move(request), match.route->handler,
+                               state_.next_id++, state_.options.websocket_queue_limit_bytes);
     connection_->websocket = session;
     if (state_.shutting_down) {
         session->close();

@@ -16,19 +16,62 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <deque>
+#include <string>
+
 namespace gemsight::server {
 
 namespace websocket = beast::websocket;
 using asio::awaitable;
 using asio::use_awaitable;
 
-WebSocketSession::WebSocketSession(tcp::socket socket, Request request,
-                                   std::shared_ptr<WebSocketHandler> handler, std::uint64_t id,
-                                   std::size_t queue_limit_bytes)
+namespace {
+
+// The session over Beast's WebSocket stream: one write in flight at a time, a queue behind it.
+class BeastWebSocketSession final : public WebSocketSession,
+                                    public std::enable_shared_from_this<BeastWebSocketSession> {
+public:
+    BeastWebSocketSession(tcp::socket socket, Request request, std::shared_ptr<WebSocketHandler> handler,
+                          std::uint64_t id, std::size_t queue_limit_bytes);
+
+    void send(std::string text) override;
+    void close() override;
+    [[nodiscard]] bool is_open() const override { return usable_.load(std::memory_order_relaxed); }
+    [[nodiscard]] std::uint64_t id() const override { return id_; }
+    [[nodiscard]] const Request& request() const override { return request_; }
+    void abort() override;
+    awaitable<void> run(beast::http::request<beast::http::string_body> upgrade) override;
+
+private:
+    template <typename F> void notify(F&& callback);
+    void start_writer();
+    void begin_close();
+    // One frame in flight at a time; a close waits until the queue has drained.
+    static awaitable<void> write_queue(std::shared_ptr<BeastWebSocketSession> self);
+
+    websocket::stream<beast::tcp_stream> ws_;
+    Request request_;
+    std::shared_ptr<WebSocketHandler> handler_;
+    std::uint64_t id_;
+    std::size_t queue_limit_bytes_;
+    std::deque<std::string> queue_;
+    std::size_t queued_bytes_ = 0;
+    std::atomic<bool> usable_{false}; // open and not closing; read from any thread
+    bool open_ = false;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool close_after_writes_ = false;
+    bool close_requested_ = false;
+};
+
+BeastWebSocketSession::BeastWebSocketSession(tcp::socket socket, Request request,
+                                             std::shared_ptr<WebSocketHandler> handler, std::uint64_t id,
+                                             std::size_t queue_limit_bytes)
     : ws_(std::move(socket)), request_(std::move(request)), handler_(std::move(handler)), id_(id),
       queue_limit_bytes_(queue_limit_bytes) {}
 
-void WebSocketSession::send(std::string text) {
+void BeastWebSocketSession::send(std::string text) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
         if (self->closing_ || !self->open_) {
             return;
@@ -47,16 +90,16 @@ void WebSocketSession::send(std::string text) {
     });
 }
 
-void WebSocketSession::close() {
+void BeastWebSocketSession::close() {
     asio::post(ws_.get_executor(), [self = shared_from_this()] { self->begin_close(); });
 }
 
-void WebSocketSession::abort() {
+void BeastWebSocketSession::abort() {
     beast::error_code ec;
     beast::get_lowest_layer(ws_).socket().close(ec);
 }
 
-awaitable<void> WebSocketSession::run(beast::http::request<beast::http::string_body> upgrade) {
+awaitable<void> BeastWebSocketSession::run(beast::http::request<beast::http::string_body> upgrade) {
     beast::error_code ec;
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -91,7 +134,7 @@ awaitable<void> WebSocketSession::run(beast::http::request<beast::http::string_b
     notify([&] { handler_->on_close(self); });
 }
 
-template <typename F> void WebSocketSession::notify(F&& callback) {
+template <typename F> void BeastWebSocketSession::notify(F&& callback) {
     try {
         callback();
     } catch (...) {
@@ -99,7 +142,7 @@ template <typename F> void WebSocketSession::notify(F&& callback) {
     }
 }
 
-void WebSocketSession::start_writer() {
+void BeastWebSocketSession::start_writer() {
     if (writing_) {
         return;
     }
@@ -107,7 +150,7 @@ void WebSocketSession::start_writer() {
     asio::co_spawn(ws_.get_executor(), write_queue(shared_from_this()), asio::detached);
 }
 
-void WebSocketSession::begin_close() {
+void BeastWebSocketSession::begin_close() {
     if (!open_) {
         close_requested_ = true; // honoured once the handshake has finished
         return;
@@ -121,7 +164,7 @@ void WebSocketSession::begin_close() {
     start_writer();
 }
 
-awaitable<void> WebSocketSession::write_queue(std::shared_ptr<WebSocketSession> self) {
+awaitable<void> BeastWebSocketSession::write_queue(std::shared_ptr<BeastWebSocketSession> self) {
     beast::error_code ec;
     while (!self->queue_.empty() && self->open_) {
         self->ws_.text(true);
@@ -141,6 +184,15 @@ awaitable<void> WebSocketSession::write_queue(std::shared_ptr<WebSocketSession> 
                                        asio::redirect_error(use_awaitable, ec));
     }
     self->writing_ = false;
+}
+
+} // namespace
+
+std::shared_ptr<WebSocketSession> make_websocket_session(tcp::socket socket, Request request,
+                                                         std::shared_ptr<WebSocketHandler> handler,
+                                                         std::uint64_t id, std::size_t queue_limit_bytes) {
+    return std::make_shared<BeastWebSocketSession>(std::move(socket), std::move(request), std::move(handler),
+                                                   id, queue_limit_bytes);
 }
 
 } // namespace gemsight::server
