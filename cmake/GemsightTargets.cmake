@@ -20,16 +20,21 @@ function(gemsight_add_library name)
 endfunction()
 
 # gemsight_add_test(<name> LABEL unit|integration|e2e SOURCES ... DEPS ... [RESOURCE_LOCK name]
-#                   [RUN_SERIAL])
+#                   [LOCKED_TESTS regex] [RUN_SERIAL] [COST n] [PROCESSORS n])
 # Sources named *_posix_test.cpp are left out of Windows builds, *_windows_test.cpp out of others.
 # One GoogleTest executable; every test in it becomes a CTest test labelled with the label and the
 # executable's name (scripts/test-deep picks suites by the latter; in a cross build, the whole
-# program is one CTest test). Tests holding the same RESOURCE_LOCK never run at the same time; a
-# RUN_SERIAL test runs with no other beside it. In a cross build, CROSS_SHARDS splits a long program
-# into that many CTest tests (GoogleTest sharding), so they can run side by side, and CROSS_FILTER is
-# a --gtest_filter for what the emulator runs.
+# program is one CTest test). Tests holding the same RESOURCE_LOCK never run at the same time;
+# LOCKED_TESTS limits the lock to the tests whose names match it (the others share nothing). A
+# RUN_SERIAL test runs with no other beside it and has the label `serial` too (scripts/test runs
+# those on their own). COST orders a fresh tree's first run (CTest starts the
+# costliest first; later runs order by the times it recorded), PROCESSORS is how many of `ctest -j`'s
+# slots each test takes (a test that keeps more than one core busy). In a cross build, CROSS_SHARDS
+# splits a long program into that many CTest tests (GoogleTest sharding), so they can run side by
+# side, and CROSS_FILTER is a --gtest_filter for what the emulator runs.
 function(gemsight_add_test name)
-    cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT;RESOURCE_LOCK;CROSS_SHARDS;CROSS_FILTER"
+    cmake_parse_arguments(ARG "RUN_SERIAL"
+        "LABEL;TIMEOUT;RESOURCE_LOCK;LOCKED_TESTS;COST;PROCESSORS;CROSS_SHARDS;CROSS_FILTER"
         "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -49,13 +54,20 @@ function(gemsight_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} gemsight_test_paths GTest::gtest GTest::gmock
         GTest::gtest_main)
     gemsight_target_defaults(${name})
-    set(lock_property)
-    if(ARG_RESOURCE_LOCK)
-        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    set(schedule_properties)
+    if(ARG_RESOURCE_LOCK AND (CMAKE_CROSSCOMPILING OR NOT ARG_LOCKED_TESTS))
+        set(schedule_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
+    set(labels ${ARG_LABEL} ${name})
     if(ARG_RUN_SERIAL)
-        list(APPEND lock_property RUN_SERIAL TRUE)
+        list(APPEND schedule_properties RUN_SERIAL TRUE)
+        list(APPEND labels serial)
     endif()
+    foreach(property COST PROCESSORS)
+        if(ARG_${property})
+            list(APPEND schedule_properties ${property} ${ARG_${property}})
+        endif()
+    endforeach()
     if(CMAKE_CROSSCOMPILING)
         # Under an emulator (Wine) every start costs about a second: one CTest test per program, or
         # per shard of it.
@@ -76,18 +88,27 @@ function(gemsight_add_test name)
             endif()
             add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1 ${filter})
             set_tests_properties(${test_name} PROPERTIES
-                LABELS "${ARG_LABEL};${name}" TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${environment}")
+                LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ${schedule_properties} ENVIRONMENT "${environment}")
         endforeach()
         return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock_property} ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${schedule_properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
     # The second label is added after discovery: gtest_discover_tests flattens a list-valued property.
+    # So is a lock that only some of the program's tests hold.
+    set(lock_line)
+    if(ARG_RESOURCE_LOCK AND ARG_LOCKED_TESTS)
+        set(lock_line
+            "    if(\"\${test}\" MATCHES [=[${ARG_LOCKED_TESTS}]=])\n"
+            "        set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})\n"
+            "    endif()\n")
+    endif()
     set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
     file(WRITE ${label_file}
         "foreach(test IN LISTS ${name}_TESTS)\n"
-        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};${name}\")\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+        ${lock_line}
         "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()

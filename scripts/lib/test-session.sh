@@ -19,20 +19,26 @@ stop_test_session() {
 }
 trap stop_test_session EXIT
 
-start_test_session() {
+# An X server with a window manager on a free display number, as DISPLAY; their PIDs join
+# test_session_pids, their logs go to <log dir>.
+start_x_desktop() { # <log dir>
     local display_number=$((90 + RANDOM % 400))
     while [ -e "/tmp/.X${display_number}-lock" ]; do
         display_number=$((display_number + 1))
     done
-    Xvfb ":${display_number}" -screen 0 2600x1500x24 -nolisten tcp >"$test_session_dir/xvfb.log" 2>&1 &
+    Xvfb ":${display_number}" -screen 0 2600x1500x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
     test_session_pids+=($!)
     export DISPLAY=":${display_number}"
     for _ in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.05
     done
-    openbox >"$test_session_dir/openbox.log" 2>&1 &
+    openbox >"$1/openbox.log" 2>&1 &
     test_session_pids+=($!)
+}
+
+start_test_session() {
+    start_x_desktop "$test_session_dir"
 
     export XDG_RUNTIME_DIR="$test_session_dir/runtime"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
