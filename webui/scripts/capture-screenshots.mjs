@@ -82,6 +82,10 @@ async function main() {
     await page.getByTestId("preview-image").waitFor({ timeout: 15000 });
     await page.getByTestId("shot-save").click();
     await page.getByTestId("shot-result").waitFor({ timeout: 15000 });
+    // The saved picture, shown under its path once loaded.
+    await page.waitForFunction(() => document.querySelector("[data-testid='shot-saved-image']")?.complete === true, null, {
+      timeout: 15000,
+    });
     await sleep(300);
     await shot("screenshots.png");
 
