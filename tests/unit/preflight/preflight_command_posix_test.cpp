@@ -121,7 +121,7 @@ TEST_F(PreflightCommand, PrintsTheSameJsonAsTheProgramAndExitsByTheWorstStatus) 
     EXPECT_EQ(run.exit_code, 1);
     answer = nlohmann::json::parse(run.out);
     EXPECT_EQ(answer["screen"], "delivery");
-    EXPECT_EQ(answer["checks"].size(), 7u);
+    EXPECT_EQ(answer["checks"].size(), 8u);
     EXPECT_EQ(without_timing(answer), without_timing(in_process(clean, PreflightScreen::delivery)));
 
     const auto dark = write_capture("dark.png", sim::Screen::essence, {1920, 1080}, -250);
@@ -140,7 +140,8 @@ TEST_F(PreflightCommand, SettingsComeFromTheFileNamed) {
     EXPECT_EQ(run.exit_code, 0) << run.err; // a warning is not a failure
     const auto answer = nlohmann::json::parse(run.out);
     EXPECT_EQ(answer["status"], "warn");
-    EXPECT_EQ(answer["checks"][6]["reason"], "changes_nothing");
+    EXPECT_EQ(answer["checks"].back()["id"], "settings");
+    EXPECT_EQ(answer["checks"].back()["reason"], "changes_nothing");
 }
 
 TEST_F(PreflightCommand, BadArgumentsAreRefusedWithExitCode2) {
