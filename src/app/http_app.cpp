@@ -1,6 +1,7 @@
 // Assembly of the HTTP application: options from the configuration, the route trees and the mounts.
 #include "app/http_app.hpp"
 
+#include "api/diagnostics_routes.hpp"
 #include "api/stream_routes.hpp"
 #include "api/wired_profile_routes.hpp"
 #include "api/wired_routes.hpp"
@@ -59,6 +60,7 @@ server::Router build_routes(api::SystemRouteDeps system_deps) {
     api_tree.include("", api::make_report_routes(
                              api::wired_report_route_deps(ui_origins_for(config::get_server_config()))));
     api_tree.include("", api::make_preflight_routes(api::wired_preflight_route_deps()));
+    api_tree.include("", api::make_diagnostics_routes(api::wired_diagnostics_route_deps()));
     api_tree.include("", api::make_profile_routes(api::wired_profile_route_deps()));
     api_tree.include(
         "", api::make_list_routes(api::wired_list_route_deps(ui_origins_for(config::get_server_config()))));

@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,13 +39,25 @@ public:
 
     // The best label and score over every template that fits inside the region.
     [[nodiscard]] QuietMatch<LabelT> best(const cv::Mat& region_image) const {
+        QuietMatch<LabelT> match{std::nullopt, 0.0};
+        for (const auto& one : scores(region_image)) {
+            if (!match.label || one.score > match.score) {
+                match = one;
+            }
+        }
+        return match;
+    }
+
+    // Each label's best score over its templates that fit inside the region, labels in the
+    // recognizer's order; a label none of whose templates fits is left out.
+    [[nodiscard]] std::vector<QuietMatch<LabelT>> scores(const cv::Mat& region_image) const {
         cv::Mat region = profile().preprocess_roi ? profile().preprocess_roi(region_image) : region_image;
         if (region.channels() > 1) {
             cv::Mat grey;
             cv::cvtColor(region, grey, cv::COLOR_BGR2GRAY);
             region = grey;
         }
-        QuietMatch<LabelT> match{std::nullopt, -1.0};
+        std::vector<QuietMatch<LabelT>> per_label;
         std::optional<recognition::PreparedRegion> prepared;
         for (const auto& entry : entries_) {
             const cv::Mat& templ = entry.prepared->image();
@@ -60,14 +73,16 @@ public:
             } else {
                 score = recognition::best_score_plain(region, templ);
             }
-            if (score > match.score) {
-                match = {entry.label, score};
+            auto same =
+                std::find_if(per_label.begin(), per_label.end(),
+                             [&entry](const QuietMatch<LabelT>& one) { return *one.label == entry.label; });
+            if (same == per_label.end()) {
+                per_label.push_back({entry.label, score});
+            } else if (score > same->score) {
+                same->score = score;
             }
         }
-        if (!match.label) {
-            match.score = 0.0;
-        }
-        return match;
+        return per_label;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "gemsight_tool/capture_size_check.hpp"
 #include "gemsight_tool/live_game_window.hpp"
 #include "gemsight_tool/settings_file.hpp"
+#include "gemsight_tool/tool_preflight_service.hpp"
 
 #include "imaging/image_utils.hpp"
 #include "platform/fake/fake_desktop.hpp"
@@ -12,7 +13,6 @@
 #include "sim/host/norvane_title.hpp"
 #include "wiring/preflight_providers.hpp"
 #include "wiring/recognition_providers.hpp"
-#include "wiring/request_providers.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -59,20 +59,6 @@ PreflightArguments parse_arguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
-// The settings the program would use: the file named, else the root's config.json when there is
-// one, else the defaults. The file is only read.
-settings::UserSetting settings_for(const PreflightArguments& arguments) {
-    if (arguments.config) {
-        return read_settings_file(*arguments.config);
-    }
-    const std::filesystem::path root_config = wiring::get_config_path_dep();
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(root_config, ignored)) {
-        return read_settings_file(root_config);
-    }
-    return {};
-}
-
 // A saved capture stands for the game window: in front, its client area exactly the image.
 std::shared_ptr<window::WindowManager> window_showing(const cv::Mat& capture) {
     platform::fake::FakeDesktop::Options options;
@@ -85,23 +71,13 @@ std::shared_ptr<window::WindowManager> window_showing(const cv::Mat& capture) {
     return std::make_shared<window::WindowManager>(desktop, std::vector<std::string>{sim::game_window_title});
 }
 
-preflight::PreflightService make_service(std::shared_ptr<window::WindowManager> game_window,
-                                         settings::UserSetting setting) {
-    preflight::PreflightService::Sources sources;
-    sources.probe = std::make_shared<preflight::DesktopGameWindowProbe>(std::move(game_window));
-    sources.matchers = wiring::get_preflight_matchers();
-    sources.user_setting = [setting = std::move(setting)] { return setting; };
-    sources.static_game_data = wiring::get_static_game_data();
-    return preflight::PreflightService(std::move(sources));
-}
-
 int run_preflight_command(const std::vector<std::string>& args) {
     PreflightArguments arguments;
     settings::UserSetting setting;
     std::shared_ptr<window::WindowManager> game_window;
     try {
         arguments = parse_arguments(args);
-        setting = settings_for(arguments);
+        setting = settings_in_use(arguments.config);
         if (arguments.image) {
             const cv::Mat capture = imaging::load_image(*arguments.image);
             check_capture_size(capture);
@@ -114,7 +90,7 @@ int run_preflight_command(const std::vector<std::string>& args) {
     if (!game_window) {
         game_window = LiveGameWindow().manager();
     }
-    preflight::PreflightService service = make_service(std::move(game_window), std::move(setting));
+    preflight::PreflightService service(tool_preflight_sources(std::move(game_window), std::move(setting)));
     const preflight::PreflightReport report = service.run(arguments.screen);
     std::cout << report.to_json().dump(2) << "\n";
     return report.status() == preflight::CheckStatus::fail ? EXIT_SOME_CHECK_FAILED : EXIT_NO_FAILURE;

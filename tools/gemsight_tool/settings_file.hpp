@@ -3,11 +3,13 @@
 
 #include "gemsight_tool/sim_run_support.hpp"
 #include "settings/user_setting_manager.hpp"
+#include "wiring/request_providers.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace gemsight::tool {
@@ -26,6 +28,21 @@ namespace gemsight::tool {
     settings::UserSettingManager manager(scratch.path());
     manager.update_from_dict(json);
     return manager.get_user_setting();
+}
+
+// The settings the program would use: the file named, else the root's config.json when there is
+// one, else the defaults. The file is only read.
+[[nodiscard]] inline settings::UserSetting
+settings_in_use(const std::optional<std::filesystem::path>& named_file) {
+    if (named_file) {
+        return read_settings_file(*named_file);
+    }
+    const std::filesystem::path root_config = wiring::get_config_path_dep();
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(root_config, ignored)) {
+        return read_settings_file(root_config);
+    }
+    return {};
 }
 
 // "--page-flip on|off" over the settings' own auto_page_flip.

@@ -217,6 +217,15 @@ export const en: typeof zh = {
     keys: { recognize: "recognise the selected essence", scan: "start/stop the essence scan", claim: "start/stop the delivery claimer", exit: "quit Gemsight" },
     admin: "The hotkeys work while the game is in front; when the game runs as administrator, run Gemsight as administrator too.",
   },
+  diagnostics: {
+    button: "Make a diagnostic bundle",
+    contents:
+      "A diagnostic bundle is for bug reports and is saved in the diagnostics folder beside the program. It holds: version and system facts (OS, screens, scaling, window manager), your settings (secret values masked), the last preflight, the end of today's log, the latest scan report, and the selected essence's recognition with every score.",
+    pictures: "It contains screenshots of the game window (your UID and balances blacked out), nothing else of the desktop. The game window is brought to the front to take them.",
+    write: "Make bundle",
+    cancel: "Cancel",
+    saved: "Saved {name} and opened its folder.",
+  },
   startAnyway: {
     question: "The preflight found a problem: {problems}. Start anyway?",
     confirm: "Start anyway",

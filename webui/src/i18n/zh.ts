@@ -213,6 +213,15 @@ export const zh = {
     keys: { recognize: "识别当前基质", scan: "开始/停止基质扫描", claim: "开始/停止交付领取", exit: "退出 Gemsight" },
     admin: "热键在游戏位于前台时生效；游戏以管理员权限运行时，请同样以管理员身份运行 Gemsight。",
   },
+  diagnostics: {
+    button: "生成诊断包",
+    contents:
+      "诊断包用于反馈问题，保存在程序目录的 diagnostics 文件夹中，包含：版本与系统信息（系统、屏幕、缩放、窗口管理器）、当前设置（密钥类的值已遮盖）、最近一次启动前检查、今天日志的末尾、最近一份扫描报告、所选基质的识别结果和每项得分。",
+    pictures: "诊断包里有游戏窗口的截图（UID 和货币余额已涂黑），不含桌面上的其他内容。生成时会把游戏窗口切到前台。",
+    write: "生成",
+    cancel: "取消",
+    saved: "已保存 {name}，并打开了它所在的文件夹。",
+  },
   startAnyway: {
     question: "启动前检查发现了问题：{problems}。仍要开始吗？",
     confirm: "仍要开始",
