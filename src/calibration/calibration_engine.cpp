@@ -211,6 +211,9 @@ scanner::ScannerContext CalibrationEngine::walk_context(const CalibrationResult&
         imaging::save_image(calibrated.image, scratch_dir_ / folder / core::utf8_path(calibrated.name));
     }
     scanner::ScannerContext walk = ctx_;
+    // The walk collects the unread rows itself and names them by groups; a hint per essence would
+    // only read each crop once more and fill the log.
+    walk.stat_name_hinter = nullptr;
     if (find_template(result, ESSENCE_SCENE_TEMPLATE) != nullptr) {
         walk.ui_scene_recognizer =
             tasks::prepare_recognizer("UISceneRecognizer", tasks::build_ui_scene_profile(scratch_dir_));

@@ -298,7 +298,12 @@ TEST_F(TasksApi, EventStreamOfAWholeScanMatchesTheFinalInventory) {
     }
     const auto pages = world_.events.of_type("page");
     ASSERT_EQ(pages.size(), 2U);
-    EXPECT_EQ(pages.back(), (nlohmann::json{{"type", "page"}, {"page", 2}, {"last", true}}));
+    // The last page is in view, so the walk's estimate is exact: both pages and every essence.
+    EXPECT_EQ(pages.back(),
+              (nlohmann::json{{"type", "page"},
+                              {"page", 2},
+                              {"last", true},
+                              {"estimate", {{"pages", 2}, {"essences", before.size()}, {"about", false}}}}));
     const auto finished = nlohmann::json::parse(lines.back());
     EXPECT_EQ(finished.at("type"), "task_finished");
     EXPECT_EQ(finished.at("reason"), "completed");
