@@ -193,8 +193,11 @@ describe("scan reports page", { skip: skip ?? false }, () => {
   test("the dashboard's preview button asks for a dry run", async () => {
     const { page } = await openPage(browser);
     await page.goto(`${gemsight.url()}/#/dashboard`);
+    // Without a game window the preflight fails, so the dashboard asks before it sends the start.
+    await page.locator('[data-testid="preflight-check"][data-check="window"][data-status="fail"]').waitFor();
     const sent = page.waitForRequest((request) => request.url().endsWith("/api/toggle_scanning"));
     await page.getByTestId("preview-essence").click();
+    await page.getByTestId("start-anyway-confirm").click();
     assert.deepEqual(JSON.parse((await sent).postData()), { task_type: "essence", dry_run: true });
     await page.getByText("未找到游戏窗口（Norvane）").first().waitFor();
   });

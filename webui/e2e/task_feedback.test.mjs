@@ -282,6 +282,7 @@ describe("task feedback on the dashboard", { skip: skip ?? false }, () => {
     );
     await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
     await page.getByTestId("start-essence").click();
+    await page.getByTestId("start-anyway-confirm").click();
     await page.getByTestId("refusal").filter({ hasText: "未找到游戏窗口" }).waitFor();
     windowThere = true;
     await page.getByTestId("window-status").filter({ hasText: "已找到，在前台" }).waitFor({ timeout: 8000 });
