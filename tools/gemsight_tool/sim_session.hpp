@@ -285,7 +285,9 @@ public:
 
     [[nodiscard]] platform::fake::FakeDesktop& desktop() { return desktop_; }
     // The game window as the engines reach it, for engines built with another context.
-    [[nodiscard]] const std::shared_ptr<window::WindowManager>& window_manager() const { return window_manager_; }
+    [[nodiscard]] const std::shared_ptr<window::WindowManager>& window_manager() const {
+        return window_manager_;
+    }
     [[nodiscard]] sim::HostedNorvane& game() { return *game_; }
     [[nodiscard]] settings::UserSettingManager& settings() { return *settings_; }
     [[nodiscard]] const std::vector<sim::Essence>& initial_inventory() const { return initial_inventory_; }
