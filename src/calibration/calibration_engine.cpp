@@ -12,6 +12,7 @@
 #include "recognition/tasks/profiles.hpp"
 #include "scanner/draggable_scanner_engine.hpp"
 #include "scanner/reading_checks.hpp"
+#include "scanner/window_forward.hpp"
 
 #include <fmt/format.h>
 
@@ -127,15 +128,7 @@ bool CalibrationEngine::prepare_window(CalibrationResult& result) {
         fail(result, "未找到Norvane窗口", core::TaskEndReason::window_lost);
         return false;
     }
-    if (window_actions_->restore()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
-    if (window_actions_->activate()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
-    if (window_actions_->show()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
+    scanner::bring_window_forward(*window_actions_, SETTLE_WAIT_SECONDS);
     const core::Size size = image_source_->get_client_size();
     const core::Size expected = profile_->RESOLUTION();
     if (size != expected) {

@@ -3,6 +3,7 @@
 
 #include "logging/logger.hpp"
 #include "scanner/recognition_pass.hpp"
+#include "scanner/window_forward.hpp"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -78,12 +79,7 @@ ScrollToTopResult ListTopScroller::scroll_to_top() {
         result.outcome = ScrollToTopOutcome::window_inactive;
         return result;
     }
-    for (const auto settle :
-         {&core::WindowActions::restore, &core::WindowActions::activate, &core::WindowActions::show}) {
-        if (((*window_actions_).*settle)()) {
-            window_actions_->wait(SETTLE_WAIT_SECONDS);
-        }
-    }
+    bring_window_forward(*window_actions_, SETTLE_WAIT_SECONDS);
     if (!window_actions_->target_is_active()) {
         result.outcome = ScrollToTopOutcome::window_inactive;
         return result;

@@ -9,6 +9,7 @@
 #include "scanner/action_decision.hpp"
 #include "scanner/evaluation.hpp"
 #include "scanner/recognition_pass.hpp"
+#include "scanner/window_forward.hpp"
 
 #include <fmt/format.h>
 #include <opencv2/core.hpp>
@@ -123,15 +124,7 @@ bool ScannerEngine::prepare_window_and_scene(const char* missing_window_message)
         note_end_reason(core::TaskEndReason::window_lost);
         return false;
     }
-    if (window_actions_->restore()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
-    if (window_actions_->activate()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
-    if (window_actions_->show()) {
-        window_actions_->wait(SETTLE_WAIT_SECONDS);
-    }
+    bring_window_forward(*window_actions_, SETTLE_WAIT_SECONDS);
     log.debug("Made the window visible and active.");
     if (!check_scene(*image_source_, ctx_, *profile_)) {
         note_end_reason(core::TaskEndReason::window_lost);
