@@ -32,6 +32,8 @@ describe("dashboard without a game window", { skip: skip ?? false }, () => {
     await page.goto(`${gemsight.url()}/`);
     await page.getByTestId("window-status").filter({ hasText: "未找到" }).waitFor();
     await page.getByTestId("start-essence").click();
+    // The preflight found no window, so the page asks first; the start it then sends is refused.
+    await page.getByTestId("start-anyway-confirm").click();
     const refusal = page.getByTestId("refusal");
     await refusal.waitFor();
     const text = await refusal.innerText();

@@ -38,6 +38,8 @@ describe("Gemsight stopped and started again", { skip: skip ?? false }, () => {
     assert.equal(await banner.count(), 1);
     await tag.filter({ hasText: "无法连接 Gemsight" }).waitFor();
     await page.getByTestId("start-essence").click();
+    // The last preflight found no window, so the page asks first; the start it then sends cannot connect.
+    await page.getByTestId("start-anyway-confirm").click();
     const refusal = page.getByTestId("refusal");
     await refusal.filter({ hasText: "无法连接到 Gemsight" }).waitFor();
     assert.doesNotMatch(await refusal.innerText(), /Failed to fetch/);
