@@ -93,7 +93,7 @@ TEST_F(GatherTest, AGameBehindAnotherWindowIsBroughtForwardFirst) {
 
 TEST_F(GatherTest, WithoutAGameWindowEverythingElseIsGatheredAndTheReasonGiven) {
     desktop_.remove_window(game_);
-    std::ofstream(root_ / "logs" / "log_2026-12-18.log") << "a line\n";
+    std::ofstream(root_ / "logs" / "log_2026-12-18.log", std::ios::binary) << "a line\n";
     const DiagnosticSources sources = gather_bundle_sources(inputs_);
     EXPECT_FALSE(sources.capture.value);
     EXPECT_EQ(sources.capture.missing, "no game window titled \"Norvane\" was found");

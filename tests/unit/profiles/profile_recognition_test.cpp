@@ -13,6 +13,7 @@
 #include "sim/render/skin.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,10 +135,15 @@ std::string look_skin(const std::string& look, const fs::path& scratch) {
     if (look != "noto_small") {
         return look;
     }
+    // The font as the shipped Noto skin finds it, made absolute: on Windows a bare "/usr/..." would be taken
+    // on the scratch folder's drive.
+    const sim::Skin noto =
+        sim::load_skin(fs::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "noto_slate.json");
+    const nlohmann::json small{{"font", core::utf8_text(fs::absolute(*noto.font))},
+                               {"font_index", noto.font_index},
+                               {"text_scale", 0.85}};
     const fs::path skin = scratch / "noto_small.json";
-    std::ofstream(skin)
-        << R"({"font": "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "font_index": 2,
-                              "text_scale": 0.85})";
+    std::ofstream(skin, std::ios::binary) << small.dump();
     return skin.string();
 }
 
