@@ -114,6 +114,7 @@ export const en: typeof zh = {
     previewPrefix: "Preview (no clicks) · ",
     recognizeOnce: "Recognise selected essence",
     summary: "Locked {lock} · unlocked {unlock} · deprecated {deprecate} · undeprecated {undeprecate} · skipped {skipped}",
+    summaryUnconfirmed: "{unconfirmed} {unconfirmed|click|clicks} not confirmed (may not have reached the game; see the report)",
     summaryPreview:
       "Would lock {lock} · would unlock {unlock} · would deprecate {deprecate} · would undeprecate {undeprecate} · skipped {skipped} (preview, nothing clicked)",
     openReports: "Open scan reports",

@@ -112,6 +112,7 @@ export const zh = {
     recognizeOnce: "识别当前基质",
     recognizeHint: "只识别当前选中的基质并记录判定，不点击任何按钮。",
     summary: "锁定 {lock} · 解锁 {unlock} · 标记弃用 {deprecate} · 取消弃用 {undeprecate} · 跳过 {skipped}",
+    summaryUnconfirmed: "{unconfirmed} 次点击未确认（可能没有到达游戏，请查看报告）",
     summaryPreview: "将锁定 {lock} · 将解锁 {unlock} · 将标记弃用 {deprecate} · 将取消弃用 {undeprecate} · 跳过 {skipped}（预览，未点击）",
     openReports: "查看扫描报告",
     unsavedSettings: "设置页有未保存的更改：扫描使用的是已保存的设置。",

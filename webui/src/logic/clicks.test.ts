@@ -45,6 +45,17 @@ describe("summarizeClicks", () => {
       { clicks: [], locked: false, deprecated: false, quality: "skip" },
       { clicks: ["lock"], locked: null, deprecated: null, quality: "skip" },
     ];
-    expect(summarizeClicks(essences)).toEqual({ lock: 1, unlock: 1, deprecate: 1, undeprecate: 1, other: 1, skipped: 2 });
+    expect(summarizeClicks(essences)).toEqual({ lock: 1, unlock: 1, deprecate: 1, undeprecate: 1, other: 1, skipped: 2, unconfirmed: 0 });
+  });
+
+  it("counts a click its check did not confirm apart, never as done", () => {
+    const essences = [
+      // made and confirmed; made, check failed; made, the task stopped before its check
+      { clicks: ["lock", "deprecate"], checks: [{ clicked: true, verified: true }, { clicked: true, verified: false }], locked: false, deprecated: false, quality: "trash" },
+      { clicks: ["lock"], checks: [{ clicked: true, verified: null }], locked: true, deprecated: false, quality: "trash" },
+      // no check sent for it (a preview's decision, or an older server)
+      { clicks: ["lock"], checks: [null], locked: false, deprecated: false, quality: "treasure" },
+    ];
+    expect(summarizeClicks(essences)).toEqual({ lock: 2, unlock: 0, deprecate: 0, undeprecate: 0, other: 0, skipped: 0, unconfirmed: 2 });
   });
 });

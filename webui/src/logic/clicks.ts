@@ -67,16 +67,30 @@ export interface ClickSummary {
   // Clicks on a button whose state before was not read.
   other: number;
   skipped: number;
+  // Made clicks no later capture confirmed: counted here and under no effect, since they may not
+  // have reached the game.
+  unconfirmed: number;
 }
 
-// What a task's judged essences had clicked (or, in a preview, would have), by effect.
+// What a task's judged essences had clicked (or, in a preview, would have), by effect; a click its
+// check did not confirm is counted apart.
 export function summarizeClicks(
-  essences: readonly { clicks: readonly string[]; locked: boolean | null | undefined; deprecated: boolean | null | undefined; quality: string }[],
+  essences: readonly {
+    clicks: readonly string[];
+    checks?: readonly (ClickCheck | null | undefined)[];
+    locked: boolean | null | undefined;
+    deprecated: boolean | null | undefined;
+    quality: string;
+  }[],
 ): ClickSummary {
-  const summary: ClickSummary = { lock: 0, unlock: 0, deprecate: 0, undeprecate: 0, other: 0, skipped: 0 };
+  const summary: ClickSummary = { lock: 0, unlock: 0, deprecate: 0, undeprecate: 0, other: 0, skipped: 0, unconfirmed: 0 };
   for (const essence of essences) {
     if (essence.quality === "skip") summary.skipped++;
-    for (const name of essence.clicks) {
+    for (const [index, name] of essence.clicks.entries()) {
+      if (isUnconfirmed(essence.checks?.[index])) {
+        summary.unconfirmed++;
+        continue;
+      }
       const label = clickLabel(name, essence, false);
       if (label.group === "raw" || label.key === "toggleLock" || label.key === "toggleDeprecate") summary.other++;
       else summary[label.key]++;

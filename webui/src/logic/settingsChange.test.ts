@@ -14,7 +14,7 @@ beforeEach(() => {
   } as Storage;
 });
 
-const summary = { lock: 3, unlock: 1, deprecate: 0, undeprecate: 0, other: 0, skipped: 2 };
+const summary = { lock: 3, unlock: 1, deprecate: 0, undeprecate: 0, other: 0, skipped: 2, unconfirmed: 0 };
 
 describe("settings changed since the last run", () => {
   it("the fingerprint ignores key order and sees every value", () => {
