@@ -3,7 +3,12 @@
 
 #include "calibration/calibration_engine.hpp"
 #include "profiles/profile_names.hpp"
+#include "server/http_error.hpp"
 #include "server/validation.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <charconv>
 
 #include <utility>
 
@@ -33,6 +38,45 @@ CalibrationRequest read_calibration_request(const server::Request& request) {
     return out;
 }
 
+struct LabelsRequest {
+    std::vector<calibration::CalibrationEngine::Correction> corrections;
+    bool save_unverified = false;
+};
+
+// {"labels": [{"crop_id": int, "stat_id": string or null}, ...], "save_unverified": bool}
+LabelsRequest read_labels_request(const server::Request& request) {
+    const nlohmann::json body = server::parse_json_body(request);
+    server::ValidationProblems problems;
+    server::ObjectReader reader(body, problems);
+    LabelsRequest out;
+    out.save_unverified = reader.optional<bool>("save_unverified", false, true).value_or(false);
+    const auto labels = reader.required<nlohmann::json>("labels");
+    if (labels && !labels->is_array()) {
+        problems.add(reader.loc_of("labels"), "Input should be a valid list", "list_type", &*labels);
+    } else if (labels) {
+        for (std::size_t index = 0; index < labels->size(); ++index) {
+            nlohmann::json loc = reader.loc_of("labels");
+            loc.push_back(index);
+            server::ObjectReader item((*labels)[index], problems, loc);
+            calibration::CalibrationEngine::Correction correction;
+            correction.crop_id = item.required<int>("crop_id").value_or(-1);
+            if (!item.has("stat_id")) {
+                (void)item.required<std::string>("stat_id");
+            } else if (!(*labels)[index].at("stat_id").is_null()) {
+                correction.stat_id = item.required<std::string>("stat_id");
+            }
+            out.corrections.push_back(std::move(correction));
+        }
+    }
+    problems.raise_if_any();
+    return out;
+}
+
+std::shared_ptr<calibration::CalibrationEngine> calibration_engine_of(const CalibrationRouteDeps& deps) {
+    return std::dynamic_pointer_cast<calibration::CalibrationEngine>(
+        deps.scanner_service()->get_current_engine());
+}
+
 // Starting waits for the task lock: off the I/O thread.
 constexpr server::RouteOptions kWaits{.execution = server::Execution::worker_pool};
 
@@ -59,6 +103,58 @@ server::Router make_calibration_routes(CalibrationRouteDeps deps) {
                 return server::Response::null_json();
             }
             return server::Response::json(nlohmann::json(calibration::to_json(engine->result())));
+        },
+        kWaits);
+    // A stat-name crop of the last completed calibration walk, as PNG, by its look id.
+    routes.get(
+        "/calibration_crop/{crop_id}",
+        [deps](const server::Request& request) {
+            const std::string text{request.param("crop_id").value_or("")};
+            int crop_id = -1;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), crop_id);
+            if (error != std::errc{} || end != text.data() + text.size()) {
+                throw server::HttpError(404, "No such crop");
+            }
+            const auto engine = calibration_engine_of(deps);
+            if (!engine) {
+                throw server::HttpError(404, "No such crop");
+            }
+            const std::optional<cv::Mat> crop = engine->look_crop(crop_id);
+            std::vector<unsigned char> png;
+            if (!crop || !cv::imencode(".png", *crop, png)) {
+                throw server::HttpError(404, "No such crop");
+            }
+            server::Response response;
+            response.content_type = "image/png";
+            response.body.assign(png.begin(), png.end());
+            response.headers.set("Cache-Control", "no-store");
+            return response;
+        },
+        kWaits);
+    routes.post(
+        "/calibration_labels",
+        [deps](const server::Request& request) {
+            const LabelsRequest labels = read_labels_request(request);
+            const auto service = deps.scanner_service();
+            if (service->is_running()) {
+                throw server::HttpError(409, "A task is running: correct the labels after it ends");
+            }
+            const auto engine = calibration_engine_of(deps);
+            if (!engine) {
+                throw server::HttpError(409, "There is no calibration to correct");
+            }
+            try {
+                const auto relabelled = engine->relabel(labels.corrections, labels.save_unverified);
+                nlohmann::ordered_json answer;
+                answer["saved"] = relabelled.saved;
+                answer["not_saved_because"] = relabelled.saved
+                                                  ? nlohmann::ordered_json(nullptr)
+                                                  : nlohmann::ordered_json(relabelled.not_saved_because);
+                answer["result"] = calibration::to_json(relabelled.result);
+                return server::Response::json(nlohmann::json(answer));
+            } catch (const calibration::CorrectionRefused& refused) {
+                throw server::HttpError(refused.bad_request() ? 422 : 409, refused.what());
+            }
         },
         kWaits);
     return routes;

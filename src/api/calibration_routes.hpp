@@ -30,6 +30,13 @@ struct CalibrationRouteDeps {
 // GET /calibration_result: the summary of the running or last calibration (groups, labels,
 // confidences, verification, the profile saved), or null when none ran since the last stop of another
 // task. Both relative to "/api".
+// GET /calibration_crop/{crop_id}: the crop (PNG) of one look-alike cluster of the last completed
+// walk, by an id from a group's "look_ids" (its "crop_id" the first); 404 for any other id.
+// POST /calibration_labels with {"labels": [{"crop_id": int, "stat_id": string or null}],
+// "save_unverified": bool}: the player's corrections, one per look id; the stat templates are cut and
+// verified again and the profile saved when every named group passes (or when save_unverified, then
+// with the verified ones). Answers {"saved", "not_saved_because", "result"}; 409 while a task runs or when no
+// completed calibration is there, 422 for an unknown crop id or stat id.
 [[nodiscard]] server::Router make_calibration_routes(CalibrationRouteDeps deps);
 
 } // namespace gemsight::api

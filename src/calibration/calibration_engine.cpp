@@ -16,9 +16,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -107,6 +109,11 @@ void CalibrationEngine::execute(core::StopEvent& stop_event) {
     const auto started = window_actions_->now();
     CalibrationResult result;
     result.buttons_asked = options_.click_buttons;
+    {
+        const std::lock_guard lock(result_mutex_);
+        looks_.clear();
+        look_labels_.clear();
+    }
     publish(result);
     log.info("开始校准基质界面。");
     const bool done = prepare_window(result) && cut_scene(result) && cut_buttons(stop_event, result) &&
@@ -152,6 +159,7 @@ bool CalibrationEngine::cut_scene(CalibrationResult& result) {
     }
     result.templates.push_back({.name = ESSENCE_SCENE_TEMPLATE, .source = "scene", .image = title});
     result.scene_cut = true;
+    publish(result);
     logging::logger().info("已截取界面标题模板。");
     return true;
 }
@@ -234,6 +242,8 @@ bool CalibrationEngine::walk_stat_names(core::StopEvent& stop_event, Calibration
     walk.set_scan_options(
         {.dry_run = true, .page_flip = true, .settled_panel_observer = [&](core::ImageSource& settled) {
              ++essences;
+             result.essences_walked = essences;
+             publish(result);
              for (const core::Region& row : rows) {
                  const cv::Mat crop = settled.screenshot(row);
                  if (!scanner::is_plain_region(crop, scanner::EMPTY_ROW_MAX_STDDEV)) {
@@ -255,9 +265,15 @@ bool CalibrationEngine::walk_stat_names(core::StopEvent& stop_event, Calibration
     log.info("预览了 {} 个基质，收集到 {} 个属性名，分为 {} 组；正在识别文字...", essences,
              grouper.crop_count(), grouper.groups().size());
     log.info("预览停在了列表末尾：扫描前请把列表拖回顶部。");
+    std::vector<GroupLabel> labels = label_crop_groups(grouper.groups(), labeller_.get());
     StatNameCalibration stats =
-        calibrate_stat_names(grouper.groups(), labeller_.get(), *ctx_.static_game_data, *ctx_.attr_recognizer,
-                             scratch_dir_ / "check");
+        calibrate_stat_names(grouper.groups(), labels, labeller_ != nullptr, *ctx_.static_game_data,
+                             *ctx_.attr_recognizer, scratch_dir_ / "check");
+    {
+        const std::lock_guard lock(result_mutex_);
+        looks_ = grouper.groups();
+        look_labels_ = std::move(labels);
+    }
     for (CalibratedTemplate& calibrated : stats.templates) {
         result.templates.push_back(std::move(calibrated));
     }
@@ -273,6 +289,92 @@ bool CalibrationEngine::walk_stat_names(core::StopEvent& stop_event, Calibration
         log.info("尚未见到的属性（沿用现有模板）：{}", fmt::join(result.not_seen_yet, "、"));
     }
     return true;
+}
+
+std::optional<cv::Mat> CalibrationEngine::look_crop(int look_id) const {
+    const std::lock_guard lock(result_mutex_);
+    if (look_id < 0 || static_cast<std::size_t>(look_id) >= looks_.size()) {
+        return std::nullopt;
+    }
+    return looks_[static_cast<std::size_t>(look_id)].crops.front().clone();
+}
+
+CalibrationEngine::Relabelled CalibrationEngine::relabel(const std::vector<Correction>& corrections,
+                                                         bool save_unverified) {
+    const std::lock_guard relabelling(relabel_mutex_);
+    Relabelled out;
+    std::vector<CropGroup> looks;
+    std::vector<GroupLabel> labels;
+    {
+        const std::lock_guard lock(result_mutex_);
+        out.result = result_;
+        looks = looks_;
+        labels = look_labels_;
+    }
+    if (!out.result.completed || looks.empty()) {
+        throw CorrectionRefused(false,
+                                "there is no completed calibration whose stat names could be corrected");
+    }
+    std::map<std::string, std::string> name_of_id;
+    for (const auto& stat : ctx_.static_game_data->list_stats()) {
+        name_of_id.emplace(stat.stat_id, stat.name);
+    }
+    for (const Correction& correction : corrections) {
+        if (correction.crop_id < 0 || static_cast<std::size_t>(correction.crop_id) >= looks.size()) {
+            throw CorrectionRefused(true, fmt::format("no stat-name crop has id {}", correction.crop_id));
+        }
+        std::optional<std::string> name;
+        if (correction.stat_id) {
+            const auto known = name_of_id.find(*correction.stat_id);
+            if (known == name_of_id.end()) {
+                throw CorrectionRefused(true, fmt::format("unknown stat id '{}'", *correction.stat_id));
+            }
+            name = known->second;
+        }
+        GroupLabel& labelled = labels.at(static_cast<std::size_t>(correction.crop_id));
+        labelled.label.stat_name = name;
+        labelled.label.confidence = name ? 1.0 : 0.0;
+        labelled.label.votes = name ? labelled.label.crops : 0;
+        labelled.corrected = true;
+    }
+
+    std::filesystem::path scratch_dir;
+    const ScratchTree scratch(scratch_dir);
+    StatNameCalibration stats =
+        calibrate_stat_names(looks, labels, labeller_ != nullptr, *ctx_.static_game_data,
+                             *ctx_.attr_recognizer, scratch_dir / "check");
+    CalibrationResult& result = out.result;
+    std::erase_if(result.templates,
+                  [](const CalibratedTemplate& calibrated) { return calibrated.source == "stat_names"; });
+    for (CalibratedTemplate& calibrated : stats.templates) {
+        result.templates.push_back(std::move(calibrated));
+    }
+    result.groups = std::move(stats.groups);
+    result.not_seen_yet = std::move(stats.not_seen_yet);
+    const auto failing =
+        std::count_if(result.groups.begin(), result.groups.end(), [](const StatGroupResult& group) {
+            return group.stat_id.has_value() && !group.verified;
+        });
+    const auto& log = logging::logger();
+    log.info("已按修改后的属性名重新验证：{} 组，其中 {} 组未通过。", result.groups.size(), failing);
+    if (failing > 0 && !save_unverified) {
+        out.not_saved_because = fmt::format("{} stat group(s) failed verification", failing);
+    } else if (!saver_) {
+        out.not_saved_because = "this calibration does not save profiles";
+    } else {
+        try {
+            result.profile = saver_(result.templates);
+            out.saved = true;
+            log.info("校准结果已保存为模板方案“{}”。", *result.profile);
+        } catch (const std::exception& e) {
+            out.not_saved_because = fmt::format("the profile could not be saved: {}", e.what());
+            log.error("无法保存模板方案：{}", e.what());
+        }
+    }
+    const std::lock_guard lock(result_mutex_);
+    result_ = result;
+    look_labels_ = std::move(labels);
+    return out;
 }
 
 void CalibrationEngine::save(CalibrationResult& result) {

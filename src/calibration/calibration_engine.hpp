@@ -5,6 +5,8 @@
 #pragma once
 
 #include "calibration/calibration_result.hpp"
+#include "calibration/stat_crop_groups.hpp"
+#include "calibration/stat_name_calibration.hpp"
 #include "core/event_sink.hpp"
 #include "core/interfaces.hpp"
 #include "layout/resolution_profile.hpp"
@@ -15,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,29 @@ public:
     void execute(core::StopEvent& stop_event) override;
     [[nodiscard]] std::string_view task_type() const override { return "calibration"; }
 
-    // A snapshot of the last run's result; safe from any thread.
+    // A snapshot of the last run's result; safe from any thread. Published as the run goes (the steps
+    // done, the essences walked), whole at its end.
     [[nodiscard]] CalibrationResult result() const;
+
+    // The first crop of one look-alike cluster of the last completed walk (a group's `look_ids`).
+    [[nodiscard]] std::optional<cv::Mat> look_crop(int look_id) const;
+
+    // The player's label for one look-alike cluster of the last completed walk, by its id (a
+    // group's `look_ids`); no stat id sets it aside.
+    struct Correction {
+        int crop_id = -1;
+        std::optional<std::string> stat_id;
+    };
+    struct Relabelled {
+        CalibrationResult result;
+        bool saved = false;
+        std::string not_saved_because; // empty when saved
+    };
+    // Labels the last completed walk's looks again with the player's corrections (the other looks
+    // keep their labels, joined into groups again), cuts and verifies the stat templates again and saves the
+    // profile when every named group passes, or when `save_unverified` (then with the verified templates
+    // only). Not while the run goes. Throws CorrectionRefused.
+    [[nodiscard]] Relabelled relabel(const std::vector<Correction>& corrections, bool save_unverified);
 
 private:
     // Each step returns false when the run must end there (the reason is in the result).
@@ -75,6 +100,21 @@ private:
 
     mutable std::mutex result_mutex_;
     CalibrationResult result_;
+    std::vector<CropGroup> looks_;        // of the last completed walk
+    std::vector<GroupLabel> look_labels_; // one per look, as last labelled
+    std::mutex relabel_mutex_;            // one correction at a time
+};
+
+// Why a correction cannot be made: `bad_request` for a look or stat the result does not have,
+// otherwise there is nothing to correct (no completed walk, or the run still goes).
+class CorrectionRefused : public std::runtime_error {
+public:
+    CorrectionRefused(bool bad_request, const std::string& why)
+        : std::runtime_error(why), bad_request_(bad_request) {}
+    [[nodiscard]] bool bad_request() const { return bad_request_; }
+
+private:
+    bool bad_request_;
 };
 
 } // namespace gemsight::calibration

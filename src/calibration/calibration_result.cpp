@@ -23,6 +23,8 @@ nlohmann::ordered_json to_json(const CalibrationResult& result) {
     out["groups"] = nlohmann::ordered_json::array();
     for (const StatGroupResult& group : result.groups) {
         nlohmann::ordered_json item;
+        item["crop_id"] = group.look_ids.empty() ? nlohmann::ordered_json(nullptr)
+                                                 : nlohmann::ordered_json(group.look_ids.front());
         item["stat_id"] = group.stat_id ? nlohmann::ordered_json(*group.stat_id) : nullptr;
         item["stat_name"] = group.stat_name ? nlohmann::ordered_json(*group.stat_name) : nullptr;
         item["text_read"] = group.text_read;
@@ -30,6 +32,8 @@ nlohmann::ordered_json to_json(const CalibrationResult& result) {
         item["votes"] = group.votes;
         item["crops"] = group.crops;
         item["looks"] = group.looks;
+        item["look_ids"] = group.look_ids;
+        item["corrected"] = group.corrected;
         item["verification"] = {{"verified", group.verified},
                                 {"min_own_score", group.min_own_score},
                                 {"min_margin", group.min_margin},

@@ -32,6 +32,10 @@ struct StatGroupResult {
     int crops_read_right = 0; // crops the stat recognizer over the new templates reads as this stat
     bool verified = false;
     std::string message; // why it is not used, in the player's words; empty when verified
+    // The walk's look-alike clusters (their indices) joined in this group; the first one, the
+    // largest, is the group's `crop_id`, its crop the one shown for the group.
+    std::vector<int> look_ids;
+    bool corrected = false; // the player set the label of one of its looks
 };
 
 struct ButtonResult {

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace gemsight::calibration {
 namespace {
@@ -26,7 +27,10 @@ struct LabelledStat {
     std::string stat_id;
     std::string stat_name;
     std::vector<const CropGroup*> looks;
+    std::vector<int> look_ids;
     recognition::ocr::StatLabel label; // of the look with the most crops
+    int largest_look = 0;              // index into `looks`
+    bool corrected = false;
     std::vector<cv::Mat> crops;
 };
 
@@ -65,11 +69,38 @@ std::string unknown_stat_message(const std::string& text) {
 
 } // namespace
 
+std::vector<GroupLabel> label_crop_groups(const std::vector<CropGroup>& groups,
+                                          const recognition::ocr::StatNameLabeller* labeller) {
+    std::vector<GroupLabel> labels;
+    labels.reserve(groups.size());
+    for (const CropGroup& group : groups) {
+        GroupLabel labelled;
+        if (labeller != nullptr) {
+            labelled.label = labeller->label(group.crops);
+        }
+        labelled.label.crops = static_cast<int>(group.crops.size());
+        labels.push_back(std::move(labelled));
+    }
+    return labels;
+}
+
 StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
                                          const recognition::ocr::StatNameLabeller* labeller,
                                          const game_data::StaticGameData& static_game_data,
                                          const tasks::AttributeRecognizer& shipped,
                                          const std::filesystem::path& scratch_resource_dir) {
+    return calibrate_stat_names(groups, label_crop_groups(groups, labeller), labeller != nullptr,
+                                static_game_data, shipped, scratch_resource_dir);
+}
+
+StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
+                                         const std::vector<GroupLabel>& labels, bool ocr_available,
+                                         const game_data::StaticGameData& static_game_data,
+                                         const tasks::AttributeRecognizer& shipped,
+                                         const std::filesystem::path& scratch_resource_dir) {
+    if (labels.size() != groups.size()) {
+        throw std::invalid_argument("calibrate_stat_names needs one label per group");
+    }
     const auto& log = logging::logger();
     std::map<std::string, std::string> id_of_name;
     for (const auto& stat : static_game_data.list_stats()) {
@@ -78,12 +109,10 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
 
     StatNameCalibration out;
     std::vector<LabelledStat> stats; // in the order first met
-    for (const CropGroup& group : groups) {
-        recognition::ocr::StatLabel label;
-        if (labeller != nullptr) {
-            label = labeller->label(group.crops);
-        }
-        label.crops = static_cast<int>(group.crops.size());
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        const CropGroup& group = groups[index];
+        const recognition::ocr::StatLabel& label = labels[index].label;
+        const bool corrected = labels[index].corrected;
         const auto id = label.stat_name ? id_of_name.find(*label.stat_name) : id_of_name.end();
         if (id == id_of_name.end()) {
             StatGroupResult unknown{.text_read = label.text_read,
@@ -91,10 +120,16 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
                                     .votes = label.votes,
                                     .crops = label.crops,
                                     .looks = 1};
-            unknown.message = labeller == nullptr
-                                  ? std::string("no OCR in this build: the group cannot be named")
-                                  : unknown_stat_message(label.text_read);
-            log.warning("一组属性名（{} 个）无法对应到已知属性：{}", label.crops, unknown.message);
+            unknown.look_ids = {static_cast<int>(index)};
+            unknown.corrected = corrected;
+            if (corrected) {
+                unknown.message = "set aside by the player: the shipped templates stay";
+            } else {
+                unknown.message = !ocr_available
+                                      ? std::string("no OCR in this build: the group cannot be named")
+                                      : unknown_stat_message(label.text_read);
+                log.warning("一组属性名（{} 个）无法对应到已知属性：{}", label.crops, unknown.message);
+            }
             out.groups.push_back(std::move(unknown));
             continue;
         }
@@ -106,8 +141,11 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
         }
         if (known->looks.empty() || label.crops > known->label.crops) {
             known->label = label;
+            known->largest_look = static_cast<int>(known->looks.size());
         }
+        known->corrected = known->corrected || corrected;
         known->looks.push_back(&group);
+        known->look_ids.push_back(static_cast<int>(index));
         known->crops.insert(known->crops.end(), group.crops.begin(), group.crops.end());
     }
 
@@ -143,6 +181,11 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
                                .crops = static_cast<int>(stat.crops.size()),
                                .looks = static_cast<int>(stat.looks.size())};
         result.votes = stat.label.votes;
+        result.corrected = stat.corrected;
+        // The largest look first: it stands for the group.
+        result.look_ids = stat.look_ids;
+        std::rotate(result.look_ids.begin(), result.look_ids.begin() + stat.largest_look,
+                    result.look_ids.begin() + stat.largest_look + 1);
         const auto own = made.find(stat.stat_id);
         if (own == made.end()) {
             result.message = "no stat-name template could be cut from these crops";
