@@ -2,7 +2,7 @@
 // server needs no routes of its own.
 import { ref } from "vue";
 
-export const PAGES = ["dashboard", "log", "settings", "screenshots", "reports"] as const;
+export const PAGES = ["dashboard", "log", "settings", "screenshots", "reports", "calibration"] as const;
 export type Page = (typeof PAGES)[number];
 
 export function pageFromHash(hash: string): Page {

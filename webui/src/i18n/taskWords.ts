@@ -4,7 +4,7 @@ import { t } from "./index";
 import { clickLabel, type ClickCheck, type ClickLabel } from "../logic/clicks";
 import { isKnownReason, type EndAdvice } from "../logic/endReason";
 
-const TASK_TYPES = ["essence", "recognize_once", "delivery_claim", "undo"] as const;
+const TASK_TYPES = ["essence", "recognize_once", "delivery_claim", "undo", "calibration"] as const;
 
 export function taskName(type: string | null, dryRun = false): string {
   if (dryRun && (type === "essence" || type === null)) return t((m) => m.taskType.preview);
