@@ -76,6 +76,47 @@ function listNotAtTop() {
   };
 }
 
+// A 4x2 grey PNG standing for a stat-name crop; the page scales crops to one height.
+const CROP_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAAAAABawyK/AAAAEElEQVR4nGPQOKFxggFEAAARigPBfFHFEAAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+function calibrationResult() {
+  const group = (cropId, statId, statName, verified, message) => ({
+    crop_id: cropId,
+    look_ids: [cropId],
+    stat_id: statId,
+    stat_name: statName,
+    text_read: statName ?? "口口",
+    confidence: statId ? 0.92 : 0,
+    votes: 4,
+    crops: 4,
+    looks: 1,
+    corrected: cropId === 1,
+    verification: { verified, min_own_score: 0.991, min_margin: verified ? 0.21 : 0.02, crops_read_right: verified ? 4 : 2 },
+    ...(message ? { message } : {}),
+  });
+  return {
+    screen: "essence",
+    completed: true,
+    scene_cut: true,
+    buttons: { asked: true, calibrated: [{ button: "lock", began_on: false }, { button: "deprecate", began_on: false }], clicks: 4, essence_as_it_began: true },
+    essences_walked: 60,
+    stat_crops: 12,
+    groups: [
+      group(0, "attr_vigor", "活力提升", true),
+      group(1, "skill_tide", "潮涌", false, "verification failed: 2 of 4 crops read as this stat"),
+      group(2, null, null, false, "unknown stat '口口' — the game may have been updated"),
+    ],
+    not_seen_yet: ["灵巧提升", "追击"],
+    templates: [],
+    profile: "mine",
+    problems: ["a problem the run met"],
+    seconds: 42.5,
+  };
+}
+
 const essence = (column, quality, actions) => ({
   type: "essence",
   page: 1,
@@ -160,6 +201,25 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
         await ready().waitFor();
         await check(pageName);
       }
+
+      // The calibration page with a finished run: a verified group, a failed one, an unknown one, a
+      // problem, the stats not seen yet; then the warning a save refused for verification brings.
+      await page.route("**/api/calibration_result", (route) => route.fulfill({ json: calibrationResult() }));
+      await page.route("**/api/calibration_crop/*", (route) => route.fulfill({ contentType: "image/png", body: CROP_PNG }));
+      await page.route("**/api/calibration_labels", (route) =>
+        route.fulfill({ json: { saved: false, not_saved_because: "1 stat group(s) failed verification", result: calibrationResult() } }),
+      );
+      await page.goto(`${gemsight.url()}/#/calibration`);
+      await page.getByTestId("calibration-group").nth(2).waitFor();
+      await page.getByTestId("not-seen-yet").waitFor();
+      await check("calibration");
+      await page.getByTestId("save-activate").click();
+      await page.getByTestId("unverified-warning").waitFor();
+      await check("calibration save refused");
+      await page.getByTestId("group-choice").first().click();
+      await page.locator(".n-base-select-option:visible").first().waitFor();
+      await check("calibration stat list");
+      await page.keyboard.press("Escape");
 
       await page.goto(`${gemsight.url()}/#/reports`);
       await page.getByTestId("reports-list").getByText(REPORT).click();

@@ -104,6 +104,7 @@ describe("small windows", { skip: skip ?? false }, () => {
           log: () => page.getByTestId("log-viewport").getByText(/INFO|DEBUG/).first(),
           settings: () => page.getByTestId("non-five-star"),
           screenshots: () => page.getByTestId("preview").getByText(/\S/).first(),
+          calibration: () => page.getByTestId("template-profiles"),
           reports: () => page.getByTestId("reports-list"),
         };
         for (const name of Object.keys(ready)) {
