@@ -30,6 +30,23 @@ int median_grey(const cv::Mat& grey) {
     return 255;
 }
 
+// A pixel this much darker than the ground is ink; fainter ones are antialiasing or panel texture.
+constexpr int INK_CONTRAST = 80;
+
+// The ink's bounding box with an eighth of its height as a margin all round, inside the image; the
+// whole image when it shows no ink.
+cv::Rect ink_box(const cv::Mat& grey, int ground) {
+    const cv::Mat ink = grey < (ground - INK_CONTRAST);
+    cv::Rect box = cv::boundingRect(ink);
+    if (box.width <= 0 || box.height <= 0) {
+        return {0, 0, grey.cols, grey.rows};
+    }
+    const int margin = std::max(1, box.height / 8);
+    box -= cv::Point(margin, margin);
+    box += cv::Size(2 * margin, 2 * margin);
+    return box & cv::Rect(0, 0, grey.cols, grey.rows);
+}
+
 } // namespace
 
 cv::Mat prepare_line_image(const cv::Mat& crop, int target_height_px) {
@@ -51,7 +68,10 @@ cv::Mat prepare_line_image(const cv::Mat& crop, int target_height_px) {
     // Full contrast: the ground white and the strongest ink black.
     cv::normalize(grey, grey, 0, 255, cv::NORM_MINMAX);
     const int ground = median_grey(grey);
+    grey = grey(ink_box(grey, ground)).clone();
     if (target_height_px > 0 && grey.rows != target_height_px) {
+        // The ink, not the crop, is brought to the height: the same name in a smaller font or with
+        // more room around it reaches the reader at the same size.
         const double scale = static_cast<double>(target_height_px) / grey.rows;
         cv::resize(grey, grey, cv::Size(), scale, scale, scale > 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA);
     }

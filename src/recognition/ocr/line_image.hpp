@@ -7,7 +7,9 @@
 namespace gemsight::recognition::ocr {
 
 // Grey, dark-on-light (the game draws light text on dark panels; either polarity is accepted),
-// scaled so the crop is about `target_height_px` tall, padded with the ground colour.
-[[nodiscard]] cv::Mat prepare_line_image(const cv::Mat& crop, int target_height_px = 64);
+// trimmed to the ink with a small margin, scaled so that is `target_height_px` tall, padded with the
+// ground colour. 48 px read every stat name of the simulated game's looks at both window sizes;
+// 32, 44, 52, 56 and the whole crop at 64 each lost one to three names.
+[[nodiscard]] cv::Mat prepare_line_image(const cv::Mat& crop, int target_height_px = 48);
 
 } // namespace gemsight::recognition::ocr

@@ -1,6 +1,7 @@
 // Reading stat names with the real OCR off the simulated game's panel, in its own look and in each
 // shipped skin, at 1920x1080 and 2560x1440: checked against the names the game drew. Single crops may
-// be read as nothing; after a group's vote no name may ever be wrong.
+// be read as nothing; after a group's vote every name is right (a name the data set lacks named
+// nothing), so a calibration of any of these looks labels every stat it meets.
 #include "recognition/ocr/stat_name_labeller.hpp"
 
 #include "game_data/static_game_data.hpp"
@@ -21,7 +22,7 @@ namespace {
 struct AccuracyCase {
     const char* skin; // empty: the game's own look
     core::Size window_size;
-    // At least this share of the crops is named right before any vote, and of the names after it.
+    // At least this share of the crops is named right before any vote.
     double min_right_share;
 };
 
@@ -74,7 +75,7 @@ TEST_P(StatNameOcrAccuracy, NamesRightOrNothingAndNeverWrongAfterTheVote) {
     ASSERT_GT(figures.crops, 100);
     EXPECT_EQ(figures.per_group.wrong, 0) << "a group was named as a stat the game did not draw";
     EXPECT_GE(figures.per_crop.right, param.min_right_share * figures.per_crop.total());
-    EXPECT_GE(figures.per_group.right, param.min_right_share * figures.per_group.total());
+    EXPECT_EQ(figures.per_group.right, figures.per_group.total()) << "a drawn name was left unnamed";
 }
 
 INSTANTIATE_TEST_SUITE_P(SkinsAndSizes, StatNameOcrAccuracy,
