@@ -441,19 +441,15 @@ ScreenBitmap FakeDesktop::capture_screen(const core::Region& screen_region) {
     const int bytes_per_pixel = bits_per_pixel / 8;
     const auto row_bytes = static_cast<std::size_t>((width * bytes_per_pixel + 3) / 4 * 4);
     bitmap.bits.assign(row_bytes * static_cast<std::size_t>(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const auto* src = canvas.ptr<std::uint8_t>(y);
-        auto* dst = bitmap.bits.data() + row_bytes * static_cast<std::size_t>(y);
-        if (bytes_per_pixel == 3) {
-            std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
-        } else {
-            for (int x = 0; x < width; ++x) {
-                dst[4 * x] = src[3 * x];
-                dst[4 * x + 1] = src[3 * x + 1];
-                dst[4 * x + 2] = src[3 * x + 2];
-                dst[4 * x + 3] = 0xff; // the unused fourth byte must never reach a caller
-            }
+    if (bytes_per_pixel == 3) {
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(bitmap.bits.data() + row_bytes * static_cast<std::size_t>(y),
+                        canvas.ptr<std::uint8_t>(y), static_cast<std::size_t>(width) * 3);
         }
+    } else {
+        // Written in place; the unused fourth byte (opaque here) must never reach a caller.
+        cv::Mat bgrx(height, width, CV_8UC4, bitmap.bits.data(), row_bytes);
+        cv::cvtColor(canvas, bgrx, cv::COLOR_BGR2BGRA);
     }
     return bitmap;
 }
