@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 namespace gemsight::scanner {
@@ -18,34 +17,6 @@ namespace {
 constexpr double CAP_EPSILON_SECONDS = 1e-9;
 
 } // namespace
-
-bool same_pixels(const cv::Mat& capture, const cv::Mat& reference) {
-    if (capture.size() != reference.size() || capture.type() != reference.type()) {
-        return false;
-    }
-    if (capture.empty()) {
-        return true;
-    }
-    if (capture.dims > 2 || capture.depth() == CV_32F || capture.depth() == CV_64F ||
-        capture.depth() == CV_16F) {
-        // Equal values, not equal bits: 0.0 equals -0.0.
-        return cv::norm(capture, reference, cv::NORM_INF) == 0.0;
-    }
-    // Integer pixels are equal when their bytes are: one comparison per row (one in all for whole
-    // images), which stops at the first difference. OpenCV's NORM_INF of two 8-bit images walks
-    // every byte one at a time, and the waits compare the panel on every poll.
-    const std::size_t row_bytes = capture.elemSize() * static_cast<std::size_t>(capture.cols);
-    if (capture.isContinuous() && reference.isContinuous()) {
-        return std::memcmp(capture.data, reference.data,
-                           row_bytes * static_cast<std::size_t>(capture.rows)) == 0;
-    }
-    for (int row = 0; row < capture.rows; ++row) {
-        if (std::memcmp(capture.ptr(row), reference.ptr(row), row_bytes) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 ScreenWaiter::ScreenWaiter(core::ImageSource& image_source, core::WindowActions& window_actions,
                            const core::StopEvent& stop_event, double poll_interval_seconds)

@@ -5,6 +5,7 @@
 
 #include "core/interfaces.hpp"
 #include "core/point.hpp"
+#include "core/same_pixels.hpp"
 #include "core/stop_event.hpp"
 
 #include <opencv2/core/mat.hpp>
@@ -36,7 +37,7 @@ struct ScreenWaitResult {
 };
 
 // A capture equal to `reference` pixel for pixel (same size and type).
-[[nodiscard]] bool same_pixels(const cv::Mat& capture, const cv::Mat& reference);
+using core::same_pixels;
 
 class ScreenWaiter {
 public:

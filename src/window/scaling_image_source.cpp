@@ -45,9 +45,10 @@ cv::Mat ScalingImageSource::screenshot(const std::optional<core::Region>& relati
     if (!relative_region) {
         cv::Mat frame = source_->screenshot();
         if (frame.size() != logical) {
-            cv::Mat resized;
-            cv::resize(frame, resized, logical, 0.0, 0.0, interpolation());
-            frame = resized;
+            // Whole frames are captured once per reading, not polled: nothing to reuse.
+            cv::Mat whole;
+            cv::resize(frame, whole, logical, 0.0, 0.0, interpolation());
+            frame = whole;
         }
         return frame;
     }
@@ -68,12 +69,21 @@ cv::Mat ScalingImageSource::screenshot(const std::optional<core::Region>& relati
     const CaptureSpan rows = covering_span(y0, y1, logical.height, physical_size_.height, margin_periods);
     const cv::Mat physical = source_->screenshot(
         core::Region{{columns.physical0, rows.physical0}, {columns.physical1, rows.physical1}});
-    cv::Mat resized;
-    cv::resize(physical, resized,
-               cv::Size(columns.logical1 - columns.logical0, rows.logical1 - rows.logical0), 0.0, 0.0,
-               interpolation());
-    return resized(cv::Range(y0 - rows.logical0, y1 - rows.logical0),
-                   cv::Range(x0 - columns.logical0, x1 - columns.logical0));
+    const cv::Mat span =
+        resized(cv::Rect(columns.physical0, rows.physical0, columns.physical1 - columns.physical0,
+                         rows.physical1 - rows.physical0),
+                physical, cv::Size(columns.logical1 - columns.logical0, rows.logical1 - rows.logical0));
+    return span(cv::Range(y0 - rows.logical0, y1 - rows.logical0),
+                cv::Range(x0 - columns.logical0, x1 - columns.logical0));
+}
+
+cv::Mat ScalingImageSource::resized(const cv::Rect& physical_rectangle, const cv::Mat& physical,
+                                    cv::Size size) {
+    return resizes_->resized(physical_rectangle, physical, [&](const cv::Mat& pixels) {
+        cv::Mat out;
+        cv::resize(pixels, out, size, 0.0, 0.0, interpolation());
+        return out;
+    });
 }
 
 } // namespace gemsight::window

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/interfaces.hpp"
+#include "window/resized_capture_cache.hpp"
 
 #include <memory>
 
@@ -42,11 +43,14 @@ public:
 
 private:
     [[nodiscard]] int interpolation() const;
+    [[nodiscard]] cv::Mat resized(const cv::Rect& physical_rectangle, const cv::Mat& physical, cv::Size size);
 
     std::shared_ptr<core::ImageSource> source_;
     core::Size physical_size_;
     core::Size logical_size_;
     double scale_factor_ = 1.0;
+    // Polls of a still screen capture the same regions' pixels again and again: their resize is reused.
+    std::unique_ptr<ResizedCaptureCache> resizes_ = std::make_unique<ResizedCaptureCache>();
 };
 
 } // namespace gemsight::window

@@ -136,6 +136,34 @@ TEST_P(ScalingImageSourceTest, RegionsMatchCropsOfTheWholeResizedFrame) {
     }
 }
 
+// Polls reuse the resize of pixels that did not change; a screen that changed between two polls is
+// never answered from the earlier one, and each capture is the caller's own to draw on.
+TEST_P(ScalingImageSourceTest, RepeatedCapturesFollowTheScreenExactly) {
+    const auto& c = GetParam();
+    auto fake = std::make_shared<FakeImageSource>(c.physical_width, c.physical_height);
+    ScalingImageSource polled(fake);
+    const core::Region panel{{1400, 100}, {1900, 900}};
+    for (int poll = 0; poll < 4; ++poll) {
+        SCOPED_TRACE(poll);
+        if (poll == 2) {
+            // One physical pixel inside the panel changes, as a half-drawn frame would.
+            const int x = c.physical_width * 1500 / c.logical_width;
+            const int y = c.physical_height * 500 / c.logical_height;
+            fake->frame.at<cv::Vec3b>(y, x) = cv::Vec3b(0, 255, 0) - fake->frame.at<cv::Vec3b>(y, x);
+        }
+        // A source made now has never seen an earlier frame.
+        ScalingImageSource fresh(fake);
+        cv::Mat region = polled.screenshot(panel);
+        cv::Mat whole = polled.screenshot();
+        EXPECT_EQ(cv::norm(region, fresh.screenshot(panel), cv::NORM_INF), 0.0);
+        EXPECT_EQ(cv::norm(whole, fresh.screenshot(), cv::NORM_INF), 0.0);
+        region.setTo(cv::Scalar::all(0));
+        if (c.scale != 1.0) { // unscaled, the whole frame is the source's own capture
+            whole.setTo(cv::Scalar::all(0));
+        }
+    }
+}
+
 TEST(ScalingImageSourceResizeTest, KeepsTheSizeMeasuredAtConstruction) {
     auto fake = std::make_shared<FakeImageSource>(2560, 1440);
     ScalingImageSource source(fake);
