@@ -146,5 +146,26 @@ describe("calibration page on a skinned game window", { skip: skip ?? false }, (
     assert.deepEqual(records.filter((record) => record.verdict === "skip").map((record) => record.skip_reason), []);
     const key = (stats) => JSON.stringify(stats);
     assert.deepEqual(records.map((record) => key(record.stats)).sort(), inventory.map((essence) => key(essence.stats)).sort());
+
+    // The profile list on the page: export downloads the zip, a refused archive says so and writes
+    // nothing, the exported zip imports again over it, and delete removes it.
+    const exported = await fetch(`${gemsight.url("127.0.0.1")}/api/profiles/noto-e2e/export`);
+    assert.equal(exported.status, 200);
+    const zip = Buffer.from(await exported.arrayBuffer());
+    assert.equal(zip.subarray(0, 2).toString("latin1"), "PK");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("export").first().click()]);
+    assert.match(download.suggestedFilename(), /^noto-e2e\.zip$/);
+    const profilesBefore = fs.readdirSync(path.join(gemsight.root, "profiles")).sort();
+    await page.getByTestId("import-file").setInputFiles({ name: "bad.zip", mimeType: "application/zip", buffer: Buffer.from("not a zip") });
+    await page.getByTestId("refusal").filter({ hasText: "导入被拒绝" }).waitFor();
+    assert.deepEqual(fs.readdirSync(path.join(gemsight.root, "profiles")).sort(), profilesBefore);
+    await page.getByTestId("import-replace").click();
+    await page.getByTestId("import-file").setInputFiles({ name: "noto-e2e.zip", mimeType: "application/zip", buffer: zip });
+    await page.getByTestId("refusal").waitFor({ state: "detached" });
+    await page.getByTestId("profile-row").filter({ hasText: "noto-e2e" }).getByTestId("delete").click();
+    await page.locator(".n-popconfirm .n-button--error-type, .n-popconfirm__action .n-button").last().click();
+    await page.getByTestId("profile-row").filter({ hasText: "noto-e2e" }).waitFor({ state: "detached" });
+    assert.equal(fs.existsSync(path.join(gemsight.root, "profiles", "noto-e2e")), false);
+    assert.deepEqual(errors, []);
   });
 });

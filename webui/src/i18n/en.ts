@@ -12,6 +12,7 @@ export const en: typeof zh = {
   nav: { dashboard: "Dashboard", log: "Log", settings: "Settings", screenshots: "Screenshots", reports: "Scan reports", calibration: "Calibration" },
   refusal: {
     unreachable: "Cannot reach Gemsight. Make sure the program is running.",
+    archiveRefused: "Import refused: this zip is not a template profile that can be imported; nothing was written.",
     windowNotFound: "The game window (Norvane) was not found. Start the game, then try again.",
     windowNotActive: "The game window is not in front. Bring Norvane or the Gemsight window to the front and try again.",
     unsupportedResolution: "The game window's current resolution is not supported.",

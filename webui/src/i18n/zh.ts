@@ -10,6 +10,7 @@ export const zh = {
   nav: { dashboard: "仪表盘", log: "日志", settings: "设置", screenshots: "截图", reports: "扫描报告", calibration: "校准" },
   refusal: {
     unreachable: "无法连接到 Gemsight，请确认程序正在运行。",
+    archiveRefused: "导入被拒绝：这个 zip 不是可以导入的模板配置，没有写入任何文件。",
     windowNotFound: "未找到游戏窗口（Norvane）。请先启动游戏，再试一次。",
     windowNotActive: "游戏窗口不在前台。请把 Norvane 或 Gemsight 窗口切到前台后再试。",
     unsupportedResolution: "不支持游戏窗口当前的分辨率。",

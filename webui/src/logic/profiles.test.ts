@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "../api/http";
-import { exportUrl, importProfile, profilePath } from "./profiles";
+import { exportUrl, importProfile, importRefusal, profilePath } from "./profiles";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -41,5 +41,16 @@ describe("importProfile", () => {
     vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
     const error = await importProfile(new Blob(["x"]), false).catch((e: unknown) => e);
     expect((error as ApiError).status).toBe(0);
+  });
+});
+
+describe("importRefusal", () => {
+  it.each([
+    [new ApiError(400, "entry '../x.png' is not a safe path", "x"), "archiveRefused", "entry '../x.png' is not a safe path"],
+    [new ApiError(409, "exists", "x"), "busy", "exists"],
+    [new ApiError(0, null, "Failed to fetch"), "unreachable", ""],
+    [new Error("boom"), "unreachable", ""],
+  ])("%s", (error, kind, detail) => {
+    expect(importRefusal(error)).toEqual({ kind, detail });
   });
 });

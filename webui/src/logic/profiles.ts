@@ -1,6 +1,7 @@
 // Template profiles as the server lists them, and the calls that manage them. Import sends the zip
 // file itself as the body; export is a plain link the browser downloads.
 import { ApiError, del, get, post } from "../api/http";
+import { classifyRefusal, type Refusal } from "./refusal";
 
 export interface ProfileTemplate {
   name: string;
@@ -36,6 +37,15 @@ export const listProfiles = () => get<ProfileList>(base);
 export const activateProfile = (name: string) => post<ProfileList>(`${profilePath(name)}/activate`);
 export const useShippedTemplates = () => post<ProfileList>(`${base}/deactivate`);
 export const deleteProfile = (name: string) => del<ProfileList>(profilePath(name));
+
+// Why an import failed: a 400 is the archive itself refused (a name, a path, a file or an image the
+// server will not take), shown with the server's reason; anything else as any refusal.
+export function importRefusal(error: unknown): Refusal {
+  if (error instanceof ApiError && error.status === 400) {
+    return { kind: "archiveRefused", detail: classifyRefusal(error.status, error.detail).detail };
+  }
+  return error instanceof ApiError ? classifyRefusal(error.status, error.detail) : classifyRefusal(0, String(error));
+}
 
 // Sends the archive as it is; the server checks all of it and answers 400 with the reason otherwise.
 export async function importProfile(file: Blob, replace: boolean): Promise<TemplateProfile> {

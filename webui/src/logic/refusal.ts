@@ -10,6 +10,7 @@ export type RefusalKind =
   | "forbidden"
   | "busy"
   | "serverError"
+  | "archiveRefused"
   | "other";
 
 export interface Refusal {
