@@ -12,7 +12,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <variant>
 
 namespace gemsight::diagnostics {
@@ -130,6 +136,46 @@ Gathered<cv::Mat> look_at_game(const BundleInputs& inputs, ordered_json& system)
     return {masked(image.clone()), {}};
 }
 
+// profile.json first, then the PNG templates by name; other files in the folder are not the profile's.
+Gathered<std::vector<BundleFile>>
+read_template_profile(const std::function<Gathered<std::filesystem::path>()>& active_profile) {
+    namespace fs = std::filesystem;
+    if (!active_profile) {
+        return missing_because<std::vector<BundleFile>>("this program does not use template profiles");
+    }
+    const Gathered<fs::path> dir = active_profile();
+    if (!dir.value) {
+        return missing_because<std::vector<BundleFile>>(dir.missing);
+    }
+    std::vector<fs::path> templates;
+    for (const auto& entry : fs::directory_iterator(*dir.value)) {
+        std::string extension = core::utf8_text(entry.path().extension());
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (entry.is_regular_file() && extension == ".png") {
+            templates.push_back(entry.path());
+        }
+    }
+    std::sort(templates.begin(), templates.end());
+    templates.insert(templates.begin(), *dir.value / "profile.json");
+    std::vector<BundleFile> files;
+    std::size_t total = 0;
+    for (const fs::path& file : templates) {
+        total += fs::file_size(file);
+        if (total > TEMPLATE_PROFILE_MAX_BYTES) {
+            throw std::runtime_error(fmt::format("the template profile {} holds more than {} bytes",
+                                                 core::utf8_text(*dir.value), TEMPLATE_PROFILE_MAX_BYTES));
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            throw std::runtime_error("cannot read " + core::utf8_text(file));
+        }
+        files.push_back({core::utf8_text(file.filename()),
+                         std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
+    }
+    return {std::move(files), {}};
+}
+
 Gathered<NamedLog> read_log(const std::filesystem::path& logs_dir) {
     const auto file = newest_log_file(logs_dir);
     if (!file) {
@@ -200,7 +246,8 @@ DiagnosticSources gather_bundle_sources(const BundleInputs& inputs) {
     } catch (const std::exception& error) {
         logging::logger().warning("Diagnostics: the recognizers could not be loaded: {}", error.what());
     }
-    sources.template_profile = missing_because<std::vector<BundleFile>>(inputs.template_profile_missing);
+    sources.template_profile = guarded<std::vector<BundleFile>>(
+        [&] { return read_template_profile(inputs.active_template_profile); });
     return sources;
 }
 

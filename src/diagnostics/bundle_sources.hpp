@@ -21,9 +21,8 @@ namespace gemsight::diagnostics {
 // The log's tail kept in a bundle.
 inline constexpr std::size_t LOG_TAIL_BYTES = 2 * 1024 * 1024;
 
-// Why a bundle holds no template profile while the program has no setting for an active one.
-inline constexpr const char* NO_ACTIVE_TEMPLATE_PROFILE =
-    "this build has no setting for an active template profile; it reads with the shipped templates";
+// What a bundle keeps of the active template profile's folder: profile.json and the PNG templates.
+inline constexpr std::size_t TEMPLATE_PROFILE_MAX_BYTES = 32 * 1024 * 1024;
 
 struct BundleInputs {
     std::optional<std::string> version;
@@ -38,8 +37,8 @@ struct BundleInputs {
     std::filesystem::path logs_dir;
     std::shared_ptr<const reports::ReportStore> report_store;
     std::function<scanner::ScannerContext()> scanner_context;
-    // Why the bundle holds no template profile; empty once profiles exist.
-    std::string template_profile_missing;
+    // The folder of the template profile recognition reads with, or why there is none.
+    std::function<Gathered<std::filesystem::path>()> active_template_profile;
 };
 
 // Brings the game window forward first (as saving a screenshot does), so the capture shows the game

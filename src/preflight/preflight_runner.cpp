@@ -102,8 +102,11 @@ void add_capture_checks(const WindowObservation& observation, PreflightScreen sc
         checks.push_back(not_checked("templates", CheckStatus::warn, "not_checked", not_shown));
         checks.push_back(not_checked("list_position", CheckStatus::warn, "not_checked", not_shown));
     } else {
-        checks.push_back(guarded(
-            "templates", [&] { return check_templates(*view->source, *view->profile, *matchers.stats); }));
+        const core::Size client_size = observation.client_size.value_or(core::Size{image->cols, image->rows});
+        checks.push_back(guarded("templates", [&] {
+            return check_templates(*view->source, *view->profile,
+                                   {*matchers.stats, matchers.template_profile}, client_size);
+        }));
         checks.push_back(
             guarded("list_position", [&] { return check_list_position(*view->source, *view->profile); }));
     }

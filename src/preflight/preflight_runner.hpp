@@ -5,17 +5,21 @@
 #include "preflight/game_window_probe.hpp"
 #include "preflight/preflight_report.hpp"
 #include "preflight/screen_check.hpp"
+#include "preflight/template_profile_facts.hpp"
 #include "settings/user_setting.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gemsight::preflight {
 
-// The templates the checks read with, prepared once.
+// The templates the checks read with, and the template profile they come from (none: the shipped
+// templates).
 struct PreflightMatchers {
     ScreenMatchers screens;
     std::shared_ptr<const QuietTemplateMatcher<std::string>> stats;
+    std::optional<TemplateProfileFacts> template_profile;
 };
 
 // Checks that cannot look (no window, no usable capture, another screen) are listed as skipped with

@@ -7,9 +7,7 @@
 namespace gemsight::preflight {
 
 PreflightService::PreflightService(Sources sources) : sources_(std::move(sources)) {
-    if (!sources_.probe || !sources_.matchers.screens.essence_scene ||
-        !sources_.matchers.screens.delivery_scene || !sources_.matchers.stats || !sources_.user_setting ||
-        !sources_.static_game_data) {
+    if (!sources_.probe || !sources_.matchers || !sources_.user_setting || !sources_.static_game_data) {
         throw std::invalid_argument(
             "PreflightService needs a probe, its matchers, the settings and the game data");
     }
@@ -17,8 +15,12 @@ PreflightService::PreflightService(Sources sources) : sources_(std::move(sources
 
 PreflightReport PreflightService::run(PreflightScreen screen) {
     const std::lock_guard run_lock(run_mutex_);
-    PreflightReport report = run_preflight(*sources_.probe, screen, sources_.matchers,
-                                           sources_.user_setting(), *sources_.static_game_data);
+    const PreflightMatchers matchers = sources_.matchers();
+    if (!matchers.screens.essence_scene || !matchers.screens.delivery_scene || !matchers.stats) {
+        throw std::logic_error("PreflightService: the matchers source gave no matchers");
+    }
+    PreflightReport report =
+        run_preflight(*sources_.probe, screen, matchers, sources_.user_setting(), *sources_.static_game_data);
     const std::lock_guard last_lock(last_mutex_);
     last_report_ = report;
     return report;

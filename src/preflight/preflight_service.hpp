@@ -16,7 +16,9 @@ class PreflightService {
 public:
     struct Sources {
         std::shared_ptr<GameWindowProbe> probe;
-        PreflightMatchers matchers;
+        // The matchers of the templates in force now, asked at every run, so a template profile
+        // activated meanwhile is read with; cheap when nothing changed.
+        std::function<PreflightMatchers()> matchers;
         std::function<settings::UserSetting()> user_setting; // the settings in force now
         std::shared_ptr<const game_data::StaticGameData> static_game_data;
     };

@@ -12,17 +12,18 @@ CheckResult check_screen(core::ImageSource& logical, const layout::ResolutionPro
     bool shown = false;
     double score = 0.0;
     double threshold = 0.0;
+    // Shown when recognition reads the screen's title there, by the rules a task checks it with.
     if (screen == PreflightScreen::essence) {
-        const auto match = matchers.essence_scene->best(logical.screenshot(profile.ESSENCE_UI_ROI()));
+        const auto weighing = matchers.essence_scene->weigh(logical.screenshot(profile.ESSENCE_UI_ROI()));
         threshold = matchers.essence_scene->profile().low_threshold;
-        score = match.score;
-        shown = match.label == core::UISceneLabel::ESSENCE_UI && score >= threshold;
+        score = weighing.reading_score();
+        shown = weighing.reading() == core::UISceneLabel::ESSENCE_UI;
     } else {
-        const auto match = matchers.delivery_scene->best(
+        const auto weighing = matchers.delivery_scene->weigh(
             logical.screenshot(profile.LIST_OF_DELIVERY_JOBS_SCENE_CHECK_ROI()));
         threshold = matchers.delivery_scene->profile().low_threshold;
-        score = match.score;
-        shown = match.label == core::DeliverySceneLabel::LIST_OF_DELIVERY_JOBS && score >= threshold;
+        score = weighing.reading_score();
+        shown = weighing.reading() == core::DeliverySceneLabel::LIST_OF_DELIVERY_JOBS;
     }
     result.details = {{"screen", to_string(screen)}, {"score", score}, {"threshold", threshold}};
     if (shown) {

@@ -70,6 +70,52 @@ template <typename LabelT> [[nodiscard]] std::string describe(const RecognitionP
                        profile.preprocess_template ? "custom" : "identity");
 }
 
+// How weighing a region against every label ends.
+enum class WeighingOutcome {
+    no_templates,   // the recognizer has no template at all
+    no_whole_label, // no label's match accounts for the region's text (or none fitted)
+    low_score,      // the best whole label scores below the low threshold
+    ambiguous,      // another label scores within the margin of the best whole one
+    read_unsure,    // read, with a score between the low and the high threshold
+    read,           // read at or above the high threshold
+};
+
+// Everything weighing a region finds: each label's best score, and the reading the rules give.
+template <typename LabelT> struct LabelWeighing {
+    struct LabelScore {
+        LabelT label;
+        double score = 0.0;
+    };
+    struct OversizedTemplate {
+        LabelT label;
+        cv::Size size;
+    };
+
+    WeighingOutcome outcome = WeighingOutcome::no_templates;
+    // Each label with a template that fits the region: its best score, labels in the recognizer's order.
+    std::vector<LabelScore> scores;
+    std::optional<LabelT> best_label; // the best score's label, whole or not
+    double best_score = -1.0;
+    // The best label whose match accounts for the region's text, its score and the best rival's.
+    std::optional<LabelT> whole_label;
+    double whole_score = -1.0;
+    double runner_up = -1.0;
+    // The best-scoring label matched only the start of the region's text.
+    bool partial_text = false;
+    cv::Size region_size;
+    std::vector<OversizedTemplate> oversized; // templates larger than the region, left out
+
+    // The label recognition reads (at or above the low threshold, whole and clear of its rivals).
+    [[nodiscard]] std::optional<LabelT> reading() const {
+        return outcome == WeighingOutcome::read || outcome == WeighingOutcome::read_unsure ? whole_label
+                                                                                           : std::nullopt;
+    }
+    // The score recognize_roi reports with its reading (or with the lack of one).
+    [[nodiscard]] double reading_score() const {
+        return outcome == WeighingOutcome::ambiguous || reading() ? whole_score : best_score;
+    }
+};
+
 template <typename LabelT> class TemplateRecognizer {
 public:
     using Label = LabelT;
@@ -112,18 +158,22 @@ public:
         }
     }
 
-    [[nodiscard]] Recognition<LabelT> recognize_roi(const cv::Mat& roi_image,
-                                                    NoMatchLog no_match = NoMatchLog::warning) const {
+    // Weighs the region against every label by the rules of recognize_roi, and writes nothing to the
+    // log: recognize_roi is this weighing plus its log lines, so whoever only looks (preflight, a bug
+    // report) reads a region exactly as recognition does.
+    [[nodiscard]] LabelWeighing<LabelT> weigh(const cv::Mat& roi_image) const {
+        LabelWeighing<LabelT> weighing;
         if (templates_.empty()) {
-            return {std::nullopt, 0.0};
+            weighing.best_score = 0.0;
+            return weighing;
         }
-        const auto& log = logging::logger();
         cv::Mat roi = profile_.preprocess_roi ? profile_.preprocess_roi(roi_image) : roi_image;
         if (roi.channels() > 1) {
             cv::Mat grey;
             cv::cvtColor(roi, grey, cv::COLOR_BGR2GRAY);
             roi = grey;
         }
+        weighing.region_size = roi.size();
 
         // Every template is scored against the same region, so the region's transform and sums are
         // made once (on the first template that fits) and shared.
@@ -139,8 +189,7 @@ public:
             for (std::size_t position = 0; position < images.size(); ++position) {
                 const cv::Mat& templ = images[position];
                 if (templ.rows > roi.rows || templ.cols > roi.cols) {
-                    log.warning("{} 标签 '{}' 的 ROI 图像小于模板: ROI 尺寸=({}, {}), 模板尺寸=({}, {})",
-                                text(), label_text(label), roi.cols, roi.rows, templ.cols, templ.rows);
+                    weighing.oversized.push_back({label, templ.size()});
                     continue;
                 }
                 MatchPeak peak;
@@ -155,6 +204,10 @@ public:
                 if (peak.score > peaks[index].score) {
                     peaks[index] = {.score = peak.score, .right_edge = peak.location.x + templ.cols};
                 }
+            }
+            // A label none of whose templates fitted keeps the initial -1 and is left out.
+            if (peaks[index].score > -1.0) {
+                weighing.scores.push_back({label, peaks[index].score});
             }
         }
         // The best label overall, and the best and runner-up among those whose match accounts for the
@@ -176,52 +229,82 @@ public:
             }
             return !ink_right_of(roi, *background, peak.right_edge, *profile_.whole_text);
         };
-        const double best_score = order.empty() ? -1.0 : peaks[order.front()].score;
-        // A label none of whose templates fitted keeps the initial -1 and names nothing.
-        const LabelT* best_label = best_score > -1.0 ? &templates_[order.front()].first : nullptr;
+        weighing.best_score = order.empty() ? -1.0 : peaks[order.front()].score;
+        if (weighing.best_score > -1.0) {
+            weighing.best_label = templates_[order.front()].first;
+        }
         std::optional<std::size_t> best_whole;
-        double runner_up = -1.0;
         for (const std::size_t index : order) {
             const LabelPeak& peak = peaks[index];
             if (best_whole && peak.score < peaks[*best_whole].score - profile_.min_label_margin) {
-                runner_up = std::max(runner_up, peak.score);
+                weighing.runner_up = std::max(weighing.runner_up, peak.score);
                 break;
             }
             if (!is_whole(peak)) {
                 continue;
             }
             if (best_whole) {
-                runner_up = std::max(runner_up, peak.score);
+                weighing.runner_up = std::max(weighing.runner_up, peak.score);
                 break;
             }
             best_whole = index;
         }
-
-        const auto best_text = best_label ? label_text(*best_label) : NO_LABEL_TEXT;
-        if (best_label && (!best_whole || &templates_[*best_whole].first != best_label)) {
-            log.warning("{} 最佳匹配={} 分数={:.3f} 只匹配了区域中文字的一部分", text(), best_text,
-                        best_score);
-        }
+        weighing.partial_text = weighing.best_label && (!best_whole || *best_whole != order.front());
         if (!best_whole) {
-            return {std::nullopt, best_score};
+            weighing.outcome = WeighingOutcome::no_whole_label;
+            return weighing;
         }
-        const LabelT& label = templates_[*best_whole].first;
-        const double score = peaks[*best_whole].score;
-        if (score < profile_.low_threshold) {
+        weighing.whole_label = templates_[*best_whole].first;
+        weighing.whole_score = peaks[*best_whole].score;
+        if (weighing.whole_score < profile_.low_threshold) {
+            weighing.outcome = WeighingOutcome::low_score;
+        } else if (weighing.whole_score - weighing.runner_up < profile_.min_label_margin) {
+            weighing.outcome = WeighingOutcome::ambiguous;
+        } else {
+            weighing.outcome = weighing.whole_score < profile_.high_threshold ? WeighingOutcome::read_unsure
+                                                                              : WeighingOutcome::read;
+        }
+        return weighing;
+    }
+
+    [[nodiscard]] Recognition<LabelT> recognize_roi(const cv::Mat& roi_image,
+                                                    NoMatchLog no_match = NoMatchLog::warning) const {
+        const LabelWeighing<LabelT> weighing = weigh(roi_image);
+        const auto& log = logging::logger();
+        for (const auto& [label, size] : weighing.oversized) {
+            log.warning("{} 标签 '{}' 的 ROI 图像小于模板: ROI 尺寸=({}, {}), 模板尺寸=({}, {})", text(),
+                        label_text(label), weighing.region_size.width, weighing.region_size.height,
+                        size.width, size.height);
+        }
+        const auto best_text = weighing.best_label ? label_text(*weighing.best_label) : NO_LABEL_TEXT;
+        if (weighing.partial_text) {
+            log.warning("{} 最佳匹配={} 分数={:.3f} 只匹配了区域中文字的一部分", text(), best_text,
+                        weighing.best_score);
+        }
+        switch (weighing.outcome) {
+        case WeighingOutcome::no_templates:
+            return {std::nullopt, 0.0};
+        case WeighingOutcome::no_whole_label:
+            return {std::nullopt, weighing.best_score};
+        case WeighingOutcome::low_score: {
             const auto level =
                 no_match == NoMatchLog::debug ? logging::LogLevel::DEBUG : logging::LogLevel::WARNING;
-            log.log(level, "{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text, best_score);
-            return {std::nullopt, best_score};
+            log.log(level, "{} 匹配分数很低: 最佳匹配={} 分数={:.3f}", text(), best_text,
+                    weighing.best_score);
+            return {std::nullopt, weighing.best_score};
         }
-        if (score - runner_up < profile_.min_label_margin) {
-            log.warning("{} 匹配不明确: 最佳匹配={} 分数={:.3f}, 次佳分数={:.3f}", text(), label_text(label),
-                        score, runner_up);
-            return {std::nullopt, score};
+        case WeighingOutcome::ambiguous:
+            log.warning("{} 匹配不明确: 最佳匹配={} 分数={:.3f}, 次佳分数={:.3f}", text(),
+                        label_text(*weighing.whole_label), weighing.whole_score, weighing.runner_up);
+            return {std::nullopt, weighing.whole_score};
+        case WeighingOutcome::read_unsure:
+            log.warning("{} 匹配分数较低: 最佳匹配={} 分数={:.3f}", text(), label_text(*weighing.whole_label),
+                        weighing.whole_score);
+            break;
+        case WeighingOutcome::read:
+            break;
         }
-        if (score < profile_.high_threshold) {
-            log.warning("{} 匹配分数较低: 最佳匹配={} 分数={:.3f}", text(), label_text(label), score);
-        }
-        return {label, score};
+        return {weighing.whole_label, weighing.whole_score};
     }
 
     [[nodiscard]] std::pair<LabelT, double> recognize_roi_fallback(const cv::Mat& roi_image,

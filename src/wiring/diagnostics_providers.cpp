@@ -4,6 +4,7 @@
 #include "config/paths.hpp"
 #include "config/version.hpp"
 #include "wiring/preflight_providers.hpp"
+#include "wiring/profile_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 #include "wiring/request_providers.hpp"
 #include "wiring/service_providers.hpp"
@@ -11,6 +12,14 @@
 #include <mutex>
 
 namespace gemsight::wiring {
+
+diagnostics::Gathered<std::filesystem::path> active_template_profile_for_bundle() {
+    ActiveTemplateProfile active = get_active_template_profile();
+    if (active.dir) {
+        return {std::move(active.dir), {}};
+    }
+    return diagnostics::missing_because<std::filesystem::path>(std::move(active.why_none));
+}
 
 std::shared_ptr<diagnostics::DiagnosticsFolder> get_diagnostics_folder() {
     static std::mutex mutex;
@@ -34,7 +43,7 @@ diagnostics::BundleInputs get_bundle_inputs() {
     inputs.logs_dir = config::get_logs_dir();
     inputs.report_store = get_report_store();
     inputs.scanner_context = [] { return get_scanner_context_dep(); };
-    inputs.template_profile_missing = diagnostics::NO_ACTIVE_TEMPLATE_PROFILE;
+    inputs.active_template_profile = active_template_profile_for_bundle;
     return inputs;
 }
 

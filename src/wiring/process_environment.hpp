@@ -26,6 +26,8 @@ struct ProcessEnvironment {
     std::optional<std::filesystem::path> config_path;
     // Default: reports/ in the root directory.
     std::optional<std::filesystem::path> reports_dir;
+    // Default: the root directory (template profiles live in its profiles/ folder).
+    std::optional<std::filesystem::path> profiles_root;
 };
 
 // Replaces the environment. Throws std::logic_error once a provider has read it: objects already

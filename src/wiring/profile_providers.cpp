@@ -4,6 +4,7 @@
 #include "config/paths.hpp"
 #include "core/utf8_path.hpp"
 #include "logging/logger.hpp"
+#include "wiring/process_environment.hpp"
 #include "wiring/request_providers.hpp"
 
 #include <mutex>
@@ -29,7 +30,8 @@ std::optional<std::filesystem::path>& explicit_dir() {
 } // namespace
 
 std::shared_ptr<profiles::TemplateProfileStore> get_template_profile_store() {
-    static const auto store = std::make_shared<profiles::TemplateProfileStore>(config::get_root_dir());
+    static const auto store = std::make_shared<profiles::TemplateProfileStore>(
+        detail::process_environment().profiles_root.value_or(config::get_root_dir()));
     return store;
 }
 
@@ -58,6 +60,20 @@ tasks::TemplateOverride get_template_override_dep() {
         logging::logger().warning("模板配置 {} 不可用，使用内置模板：{}", *name, error.what());
         return {};
     }
+}
+
+ActiveTemplateProfile get_active_template_profile() {
+    const tasks::TemplateOverride templates = get_template_override_dep();
+    if (!templates.empty()) {
+        return {templates.dir, {}};
+    }
+    const auto name = get_user_setting_manager_dep()->get_user_setting().template_profile;
+    if (!name) {
+        return {std::nullopt, "no template profile is active: recognition reads with the shipped templates"};
+    }
+    return {std::nullopt, "the settings name the template profile \"" + *name +
+                              "\", which cannot be used (the log says why): recognition reads with the "
+                              "shipped templates"};
 }
 
 } // namespace gemsight::wiring

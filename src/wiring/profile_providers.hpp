@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace gemsight::wiring {
 
-// One store per process over config::get_root_dir() / "profiles".
+// One store per process over the profiles/ folder of the process environment's profiles_root (by default
+// config::get_root_dir()).
 [[nodiscard]] std::shared_ptr<profiles::TemplateProfileStore> get_template_profile_store();
 
 // The templates recognition uses for the next task: the folder this process was told to use
@@ -18,6 +21,14 @@ namespace gemsight::wiring {
 // templates (an empty override). A setting naming a profile that is missing or damaged falls back to
 // the shipped templates with a warning.
 [[nodiscard]] recognition::tasks::TemplateOverride get_template_override_dep();
+
+// The folder of the template profile get_template_override_dep() reads with, or why there is none
+// (no profile is active, or the settings name one that cannot be used), for a bug report.
+struct ActiveTemplateProfile {
+    std::optional<std::filesystem::path> dir;
+    std::string why_none; // empty when there is a folder
+};
+[[nodiscard]] ActiveTemplateProfile get_active_template_profile();
 
 // For gemsight-tool's --profile-dir: use this profile folder whatever the settings say (an empty path
 // returns to the settings). Throws std::invalid_argument when the folder holds no profile.json.

@@ -12,6 +12,7 @@
 #include "core/utf8_path.hpp"
 #include "diagnostics/bundle_archive.hpp"
 #include "settings/atomic_file.hpp"
+#include "wiring/diagnostics_providers.hpp"
 #include "wiring/recognition_providers.hpp"
 
 #include <filesystem>
@@ -77,7 +78,7 @@ int run_diagnose_command(const std::vector<std::string>& args) {
     inputs.logs_dir = config::get_logs_dir();
     inputs.report_store = std::make_shared<const reports::ReportStore>(config::get_reports_dir());
     inputs.scanner_context = [] { return wiring::get_scanner_context_dep(); };
-    inputs.template_profile_missing = diagnostics::NO_ACTIVE_TEMPLATE_PROFILE;
+    inputs.active_template_profile = &wiring::active_template_profile_for_bundle;
     try {
         std::filesystem::path written;
         std::vector<std::string> files;

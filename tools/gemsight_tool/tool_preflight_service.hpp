@@ -18,7 +18,7 @@ namespace gemsight::tool {
 tool_preflight_sources(std::shared_ptr<window::WindowManager> game_window, settings::UserSetting setting) {
     preflight::PreflightService::Sources sources;
     sources.probe = std::make_shared<preflight::DesktopGameWindowProbe>(std::move(game_window));
-    sources.matchers = wiring::get_preflight_matchers();
+    sources.matchers = &wiring::get_preflight_matchers;
     sources.user_setting = [setting = std::move(setting)] { return setting; };
     sources.static_game_data = wiring::get_static_game_data();
     return sources;

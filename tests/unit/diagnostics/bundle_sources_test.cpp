@@ -1,5 +1,6 @@
 #include "diagnostics/bundle_sources.hpp"
 
+#include "core/utf8_path.hpp"
 #include "imaging/image_utils.hpp"
 #include "layout/resolution_profile_factory.hpp"
 #include "platform/fake/fake_desktop.hpp"
@@ -9,7 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gemsight::diagnostics {
 namespace {
@@ -44,7 +49,10 @@ protected:
         inputs_.logs_dir = root_ / "logs";
         inputs_.report_store = std::make_shared<const reports::ReportStore>(root_ / "reports");
         inputs_.scanner_context = [] { return scanner::ScannerContext{}; };
-        inputs_.template_profile_missing = "no profiles";
+        inputs_.active_template_profile = [this] {
+            return profile_dir_ ? Gathered<fs::path>{profile_dir_, {}}
+                                : missing_because<fs::path>("no template profile is active");
+        };
     }
     ~GatherTest() override {
         std::error_code ignored;
@@ -61,6 +69,7 @@ protected:
     BundleInputs inputs_;
     std::optional<preflight::PreflightReport> last_;
     int fresh_preflights_ = 0;
+    std::optional<fs::path> profile_dir_;
 };
 
 // The capture is the game's client area with the UID and the balances blacked out, as a saved
@@ -81,7 +90,7 @@ TEST_F(GatherTest, TheGameInFrontIsCapturedWithItsPrivateRegionsBlackedOut) {
     EXPECT_EQ(window["logical_size"], nlohmann::ordered_json::array({1920, 1080}));
     EXPECT_EQ(sources.system["screens"][0]["width"], 2560);
     EXPECT_EQ(sources.build["version"], "1.2.3");
-    EXPECT_EQ(sources.template_profile.missing, "no profiles");
+    EXPECT_EQ(sources.template_profile.missing, "no template profile is active");
 }
 
 TEST_F(GatherTest, AGameBehindAnotherWindowIsBroughtForwardFirst) {
@@ -126,6 +135,43 @@ TEST_F(GatherTest, AMinimisedGameIsNotCapturedAndTheLastPreflightIsKept) {
     ASSERT_TRUE(sources.preflight.value);
     EXPECT_EQ(sources.preflight.value->checked_at, "earlier");
     EXPECT_EQ(fresh_preflights_, 0);
+}
+
+// The active profile's profile.json first, then its PNG templates by name, byte for byte; nothing else
+// that lies in its folder. A folder that is not a whole profile is named as the reason.
+TEST_F(GatherTest, TheActiveTemplateProfileIsGatheredFileByFile) {
+    const fs::path dir = root_ / "profiles" / "我的配置";
+    fs::create_directories(dir / "nested");
+    const std::map<std::string, std::string> written = {
+        {"profile.json", R"({"version": 1})"},
+        {"sec_crit.png", std::string("\x89PNG\r\n\0crit", 11)},
+        {"已锁定.png", std::string("\x89PNG\r\n\0lock", 11)},
+        {"notes.txt", "not a template"},
+        {"nested/attr_wit.png", "not at the top"},
+    };
+    for (const auto& [name, data] : written) {
+        std::ofstream(dir / core::utf8_path(name), std::ios::binary) << data;
+    }
+    profile_dir_ = dir;
+    const DiagnosticSources sources = gather_bundle_sources(inputs_);
+    ASSERT_TRUE(sources.template_profile.value) << sources.template_profile.missing;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& file : *sources.template_profile.value) {
+        files.emplace_back(file.name, file.data);
+    }
+    EXPECT_EQ(files,
+              (std::vector<std::pair<std::string, std::string>>{{"profile.json", written.at("profile.json")},
+                                                                {"sec_crit.png", written.at("sec_crit.png")},
+                                                                {"已锁定.png", written.at("已锁定.png")}}));
+
+    fs::remove(dir / "profile.json");
+    const DiagnosticSources broken = gather_bundle_sources(inputs_);
+    EXPECT_FALSE(broken.template_profile.value);
+    EXPECT_NE(broken.template_profile.missing.find("profile.json"), std::string::npos)
+        << broken.template_profile.missing;
+    // Everything else is still gathered.
+    EXPECT_TRUE(broken.capture.value);
+    EXPECT_TRUE(broken.settings.value);
 }
 
 } // namespace

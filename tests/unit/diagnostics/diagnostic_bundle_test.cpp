@@ -62,7 +62,10 @@ DiagnosticSources full_sources(const cv::Mat& capture) {
     sources.latest_report = {NamedReport{"scan_20261218_010000", {{"name", "scan_20261218_010000"}}}, {}};
     sources.capture = {capture, {}};
     sources.recognition = testing::sim_world().ctx;
-    sources.template_profile = missing_because<std::vector<BundleFile>>("no profiles in this build");
+    sources.template_profile = {std::vector<BundleFile>{{"profile.json", R"({"version": 1, "name": "mine"})"},
+                                                        {"attr_vigor.png", std::string("\x89PNG\0vigor", 10)},
+                                                        {"已锁定.png", std::string("\x89PNG\0lock", 9)}},
+                                {}};
     return sources;
 }
 
@@ -95,11 +98,13 @@ TEST_P(BundleAtSize, HoldsEveryFileWithWhatItsSourceSays) {
     for (const int selection : {0, 7, 23}) {
         const Frame frame = render_selected(size, selection);
         const auto files = DiagnosticBundle(full_sources(frame.image)).files();
-        EXPECT_EQ(names_of(files), (std::vector<std::string>{
-                                       "README.txt", "about.json", "system.json", "settings/config.json",
-                                       "settings/process.json", "preflight.json", "logs/log_2026-12-18.log",
-                                       "reports/scan_20261218_010000.json", "game/capture.png",
-                                       "game/layout_overlay.png", "game/selected_essence.json"}));
+        EXPECT_EQ(names_of(files),
+                  (std::vector<std::string>{
+                      "README.txt", "about.json", "system.json", "settings/config.json",
+                      "settings/process.json", "preflight.json", "logs/log_2026-12-18.log",
+                      "reports/scan_20261218_010000.json", "game/capture.png", "game/layout_overlay.png",
+                      "game/selected_essence.json", "template_profile/profile.json",
+                      "template_profile/attr_vigor.png", "template_profile/已锁定.png"}));
         const auto file = by_name(files);
 
         // The README names each file it holds and what it does not hold, with the reason.
@@ -109,7 +114,12 @@ TEST_P(BundleAtSize, HoldsEveryFileWithWhatItsSourceSays) {
                 EXPECT_NE(readme.find(name), std::string::npos) << name;
             }
         }
-        EXPECT_NE(readme.find("template_profile/: no profiles in this build"), std::string::npos) << readme;
+        EXPECT_NE(readme.find("the active template profile"), std::string::npos) << readme;
+        EXPECT_EQ(readme.find("template_profile/:"), std::string::npos) << readme;
+        // The profile's files byte for byte, binary ones included.
+        EXPECT_EQ(file.at("template_profile/profile.json"), R"({"version": 1, "name": "mine"})");
+        EXPECT_EQ(file.at("template_profile/attr_vigor.png"), std::string("\x89PNG\0vigor", 10));
+        EXPECT_EQ(file.at("template_profile/已锁定.png"), std::string("\x89PNG\0lock", 9));
         EXPECT_NE(readme.find("nothing else of the desktop"), std::string::npos);
 
         EXPECT_EQ(ordered_json::parse(file.at("about.json"))["build"]["version"], "1.2.3");
@@ -170,6 +180,8 @@ TEST(DiagnosticBundleTest, WithoutACaptureEverythingElseIsThereAndTheReadmeSaysW
     DiagnosticSources sources = full_sources(cv::Mat());
     sources.capture = missing_because<cv::Mat>("no game window titled \"Norvane\" was found");
     sources.latest_report = missing_because<NamedReport>("no scan report has been saved yet");
+    sources.template_profile = missing_because<std::vector<BundleFile>>(
+        "no template profile is active: recognition reads with the shipped templates");
     const auto files = DiagnosticBundle(sources).files();
     EXPECT_EQ(names_of(files), (std::vector<std::string>{"README.txt", "about.json", "system.json",
                                                          "settings/config.json", "settings/process.json",
@@ -181,6 +193,10 @@ TEST(DiagnosticBundleTest, WithoutACaptureEverythingElseIsThereAndTheReadmeSaysW
             << readme;
     }
     EXPECT_NE(readme.find("reports/: no scan report has been saved yet"), std::string::npos);
+    EXPECT_NE(readme.find("template_profile/: no template profile is active: recognition reads with the "
+                          "shipped templates"),
+              std::string::npos)
+        << readme;
 }
 
 // A part that cannot be rendered is left out with its reason; the rest of the bundle is still made.

@@ -1,5 +1,8 @@
 #include "preflight/preflight_runner.hpp"
 
+#include "core/utf8_path.hpp"
+#include "profiles/template_profile_store.hpp"
+#include "sim/assets/template_maker.hpp"
 #include "sim/render/offline_renderer.hpp"
 #include "sim/render/skin.hpp"
 #include "unit/engines/engine_sim_fixture.hpp"
@@ -19,8 +22,7 @@ namespace {
 
 using Statuses = std::map<std::string, CheckStatus>;
 
-PreflightMatchers sim_matchers() {
-    const tool::SimWorld& world = testing::sim_world();
+PreflightMatchers matchers_of(const tool::SimWorld& world) {
     PreflightMatchers matchers;
     matchers.screens.essence_scene =
         std::make_shared<const QuietTemplateMatcher<core::UISceneLabel>>(world.ctx.ui_scene_recognizer);
@@ -31,7 +33,7 @@ PreflightMatchers sim_matchers() {
 }
 
 const PreflightMatchers& matchers() {
-    static const PreflightMatchers shared = sim_matchers();
+    static const PreflightMatchers shared = matchers_of(testing::sim_world());
     return shared;
 }
 
@@ -69,6 +71,10 @@ std::string condition_name(Condition condition) {
     return "Unknown";
 }
 
+std::filesystem::path skin_file(const std::string& skin) {
+    return std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / (skin + ".json");
+}
+
 struct Frame {
     cv::Mat image;
     std::optional<sim::Essence> selected; // the game's truth
@@ -92,8 +98,7 @@ Frame render(Condition condition, sim::Screen screen, core::Size size, int selec
     }
     std::shared_ptr<sim::ScreenRenderer> renderer = world.renderer;
     if (condition == Condition::other_font) {
-        renderer = std::make_shared<sim::ScreenRenderer>(
-            sim::load_skin(std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "sim" / "skins" / "noto_slate.json"));
+        renderer = std::make_shared<sim::ScreenRenderer>(sim::load_skin(skin_file("noto_slate")));
     }
     Frame frame;
     frame.image = sim::render_offline(*renderer, game, size, degradation).image.clone();
@@ -126,7 +131,11 @@ struct GameDesktop {
           probe(manager, [this](platform::WindowHandle) { return dpi; }) {}
 
     PreflightReport run(PreflightScreen screen, const settings::UserSetting& setting = {}) {
-        return run_preflight(probe, screen, matchers(), setting, *testing::sim_world().static_game_data);
+        return run_with(matchers(), screen, setting);
+    }
+    PreflightReport run_with(const PreflightMatchers& with, PreflightScreen screen = PreflightScreen::essence,
+                             const settings::UserSetting& setting = {}) {
+        return run_preflight(probe, screen, with, setting, *testing::sim_world().static_game_data);
     }
 };
 
@@ -391,6 +400,187 @@ TEST(PreflightReportJson, CarriesEveryCheckInOrderWithBothLanguages) {
     EXPECT_EQ(capture["status"], "fail");
     EXPECT_NE(capture["fix"]["en"].get<std::string>().find("borderless windowed mode"), std::string::npos);
     EXPECT_NE(capture["fix"]["en"].get<std::string>().find("overlays"), std::string::npos);
+}
+
+// The game drawn in a skin, essence `selection` selected.
+Frame render_skinned(const std::string& skin, core::Size size, int selection) {
+    sim::InventoryOptions inventory;
+    inventory.seed = 11;
+    inventory.count = 40;
+    sim::NorvaneGame game = sim::NorvaneGame::generate(testing::sim_world().sim_data, inventory);
+    game.select(selection);
+    sim::ScreenRenderer renderer(sim::load_skin(skin_file(skin)));
+    Frame frame;
+    frame.image = sim::render_offline(renderer, game, size).image.clone();
+    frame.selected = *game.selected_essence();
+    return frame;
+}
+
+// A template profile of every template the simulator cuts from the game drawn in a skin, as a
+// calibration of that look makes it, in a scratch folder of its own.
+class SkinProfile {
+public:
+    explicit SkinProfile(const std::string& skin)
+        : root_(std::filesystem::temp_directory_path() /
+                fmt::format("gemsight-preflight-profile-{}-{}", skin,
+                            ::testing::UnitTest::GetInstance()->random_seed())) {
+        profiles::TemplateProfileStore store(root_);
+        profiles::ProfileManifest manifest{.name = skin,
+                                           .created_at = profiles::current_utc_timestamp(),
+                                           .client_width = 1920,
+                                           .client_height = 1080,
+                                           .screens = {profiles::ProfileScreen::essence}};
+        std::vector<profiles::ProfileTemplate> templates;
+        sim::ScreenRenderer renderer(sim::load_skin(skin_file(skin)));
+        for (const auto& made : sim::make_templates(testing::sim_world().sim_data, renderer)) {
+            const std::string file = core::utf8_text(made.relative_path.filename());
+            manifest.templates.push_back({file, "norvane-sim skin " + skin});
+            templates.push_back({file, made.image});
+        }
+        store.save(skin, manifest, templates);
+        templates_ = recognition::tasks::template_override_for(store.profile_dir(skin));
+    }
+    ~SkinProfile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    SkinProfile(const SkinProfile&) = delete;
+    SkinProfile& operator=(const SkinProfile&) = delete;
+
+    // Matchers over the profile's templates, the profile made at `made_at`.
+    [[nodiscard]] PreflightMatchers matchers(core::Size made_at) const {
+        PreflightMatchers with = matchers_of(tool::SimWorld::get(
+            std::filesystem::path(GEMSIGHT_SOURCE_DIR) / "resources" / "data" / "v2", templates_));
+        with.template_profile = TemplateProfileFacts{.name = "skin", .client_size = made_at};
+        return with;
+    }
+
+private:
+    std::filesystem::path root_;
+    recognition::tasks::TemplateOverride templates_;
+};
+
+// A skinned game reads in preflight as a scan reads it: with the shipped templates a row of another
+// look is read only when its match is whole, clear of its rivals and confident, so the check passes
+// only where every row reads as the game's truth has it, and otherwise asks for a calibration (the
+// Noto skin is close enough to the game's look for some names, the UMing skin for none). A profile
+// cut from that look reads every stat row truly, and every check is ok.
+TEST(PreflightTemplates, SkinnedGameAsksForCalibrationUntilItsProfileIsActive) {
+    struct SkinCase {
+        std::string skin;
+        bool every_essence_mismatches;
+    };
+    for (const SkinCase& c : {SkinCase{"noto_slate", false}, SkinCase{"uming_ink", true}}) {
+        const SkinProfile profile(c.skin);
+        int cases = 0;
+        int calibrations = 0;
+        // The profile's templates are cut from 1920x1080 renders, as a calibration at that size cuts
+        // them, so it is judged at that size only: captures of other sizes are resampled, and a
+        // calibration there cuts templates of its own.
+        for (const core::Size size : {core::Size{1920, 1080}, core::Size{2560, 1440}}) {
+            const PreflightMatchers with_profile = profile.matchers(size);
+            for (int selection = 0; selection < 6; ++selection) {
+                SCOPED_TRACE(fmt::format("{} {}x{} essence {}", c.skin, size.width, size.height, selection));
+                const Frame frame = render_skinned(c.skin, size, selection);
+                GameDesktop game(frame.image);
+                ++cases;
+
+                const PreflightReport shipped = game.run(PreflightScreen::essence);
+                const CheckResult& screen = *shipped.find("screen");
+                const CheckResult& templates = *shipped.find("templates");
+                if (screen.status != CheckStatus::ok) {
+                    // The title itself does not read: the screen check names the calibration.
+                    EXPECT_EQ(screen.reason, "wrong_screen");
+                    EXPECT_NE(screen.fix->en.find("calibrate"), std::string::npos);
+                    ++calibrations;
+                } else if (templates.status == CheckStatus::fail) {
+                    EXPECT_EQ(templates.reason, "text_mismatch");
+                    EXPECT_NE(templates.fix->en.find("Calibrate"), std::string::npos);
+                    ++calibrations;
+                } else {
+                    EXPECT_EQ(templates.status, CheckStatus::ok) << templates.reason;
+                    const auto& rows = templates.details["rows"];
+                    for (std::size_t row = 0; row < 3; ++row) {
+                        const auto& truth = frame.selected->stats[row];
+                        if (truth) {
+                            EXPECT_EQ(rows[row]["best_stat"], *truth) << row;
+                        } else {
+                            EXPECT_EQ(rows[row]["state"], "empty") << row;
+                        }
+                    }
+                }
+
+                if (size != core::Size{1920, 1080}) {
+                    continue;
+                }
+                const PreflightReport report = game.run_with(with_profile);
+                EXPECT_EQ(statuses_of(report), ok_except({})) << report.to_json().dump(2);
+                const auto& rows = report.find("templates")->details["rows"];
+                for (std::size_t row = 0; row < 3; ++row) {
+                    const auto& truth = frame.selected->stats[row];
+                    EXPECT_EQ(rows[row]["state"], truth ? "read" : "empty") << row;
+                    if (truth) {
+                        EXPECT_EQ(rows[row]["best_stat"], *truth) << row;
+                    }
+                }
+            }
+        }
+        std::printf("%s: %d of %d captures asked for a calibration with the shipped templates\n",
+                    c.skin.c_str(), calibrations, cases);
+        if (c.every_essence_mismatches) {
+            EXPECT_EQ(calibrations, cases) << c.skin;
+        }
+    }
+}
+
+// A profile made at another client size warns, naming both sizes; at its own size it is ok. Its
+// reading problems come first, and a profile whose size is unknown is not judged by it.
+TEST(PreflightTemplates, ProfileMadeAtAnotherClientSizeWarns) {
+    struct SizeCase {
+        core::Size window;
+        std::optional<core::Size> made_at;
+        Condition condition;
+        CheckStatus status;
+        std::string reason;
+    };
+    const core::Size fhd{1920, 1080};
+    const std::vector<SizeCase> cases = {
+        {{1920, 1080}, fhd, Condition::clean, CheckStatus::ok, "ok"},
+        {{2560, 1440}, fhd, Condition::clean, CheckStatus::warn, "profile_size_mismatch"},
+        {{1280, 720}, fhd, Condition::clean, CheckStatus::warn, "profile_size_mismatch"},
+        {{2560, 1440}, core::Size{2560, 1440}, Condition::clean, CheckStatus::ok, "ok"},
+        {{1920, 1080}, core::Size{1920, 1200}, Condition::clean, CheckStatus::warn, "profile_size_mismatch"},
+        {{2560, 1440}, std::nullopt, Condition::clean, CheckStatus::ok, "ok"},
+        {{2560, 1440}, fhd, Condition::unknown_stats, CheckStatus::fail, "text_mismatch"},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(fmt::format("window {}x{}, {}", c.window.width, c.window.height,
+                                 c.made_at ? fmt::format("made at {}x{}", c.made_at->width, c.made_at->height)
+                                           : std::string("size unknown")));
+        PreflightMatchers with = matchers();
+        with.template_profile = TemplateProfileFacts{.name = "我的配置", .client_size = c.made_at};
+        GameDesktop game(render(c.condition, sim::Screen::essence, c.window).image);
+        const PreflightReport report = game.run_with(with);
+        const CheckResult& templates = *report.find("templates");
+        EXPECT_EQ(templates.status, c.status);
+        EXPECT_EQ(templates.reason, c.reason);
+        EXPECT_EQ(statuses_of(report), ok_except({{"templates", c.status}}));
+        EXPECT_EQ(templates.details["template_profile"]["name"], "我的配置");
+        if (c.reason == "profile_size_mismatch") {
+            const std::string made = fmt::format("{}x{}", c.made_at->width, c.made_at->height);
+            const std::string now = fmt::format("{}x{}", c.window.width, c.window.height);
+            EXPECT_NE(templates.message.en.find(made), std::string::npos) << templates.message.en;
+            EXPECT_NE(templates.message.en.find(now), std::string::npos) << templates.message.en;
+            EXPECT_NE(templates.message.zh_cn.find("我的配置"), std::string::npos);
+            ASSERT_TRUE(templates.fix);
+            EXPECT_NE(templates.fix->en.find(made), std::string::npos);
+        }
+    }
+    // The shipped templates have no size to be judged by.
+    GameDesktop game(render(Condition::clean, sim::Screen::essence, {2560, 1440}).image);
+    const PreflightReport report = game.run(PreflightScreen::essence);
+    EXPECT_EQ(report.find("templates")->status, CheckStatus::ok);
+    EXPECT_TRUE(report.find("templates")->details["template_profile"].is_null());
 }
 
 } // namespace
