@@ -8,6 +8,7 @@
 #include "recognition/correlation_matcher.hpp"
 #include "recognition/tasks/factories.hpp"
 #include "recognition/tasks/profiles.hpp"
+#include "recognition/text_extent.hpp"
 
 #include <fmt/format.h>
 
@@ -39,6 +40,23 @@ double score(const cv::Mat& crop, const cv::Mat& templ) {
         return 0.0;
     }
     return recognition::best_match_plain(crop, templ).score;
+}
+
+// Another stat's score on a crop as recognition weighs it: a match that leaves text of the row
+// unmatched past its end (a shorter name that begins the row's name, 回响 in 回响·二重) is no
+// candidate for that row, so it is no rival either.
+double rival_score(const cv::Mat& crop, const cv::Mat& templ,
+                   const std::optional<recognition::InkExtentRule>& whole_text) {
+    if (templ.empty() || templ.rows > crop.rows || templ.cols > crop.cols) {
+        return 0.0;
+    }
+    const recognition::MatchPeak peak = recognition::best_match_plain(crop, templ);
+    if (whole_text && crop.type() == CV_8UC1 &&
+        recognition::ink_right_of(crop, recognition::text_background(crop), peak.location.x + templ.cols,
+                                  *whole_text)) {
+        return 0.0;
+    }
+    return peak.score;
 }
 
 // The template, cut from the first crop of one of the looks, whose worst score over all the stat's
@@ -199,7 +217,8 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
             double best_other = 0.0;
             for (const auto& [other_id, other] : in_use) {
                 if (other_id != stat.stat_id) {
-                    best_other = std::max(best_other, score(crop, other));
+                    best_other =
+                        std::max(best_other, rival_score(crop, other, recognizer->profile().whole_text));
                 }
             }
             result.min_own_score = std::min(result.min_own_score, own_score);
