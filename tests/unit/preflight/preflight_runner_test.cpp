@@ -112,6 +112,20 @@ Frame render(Condition condition, sim::Screen screen, core::Size size, int selec
 }
 
 // A desktop whose game window shows the frame, and the probe the program uses over it.
+// Each row the templates check read is the stat the game drew there (its truth); a blank row reads
+// as empty where the case asks for that.
+void expect_rows_read_as_drawn(const CheckResult& templates, const Frame& frame, bool blank_rows_read_empty) {
+    const auto& rows = templates.details["rows"];
+    for (std::size_t row = 0; row < 3; ++row) {
+        const auto& truth = frame.selected->stats[row];
+        if (truth) {
+            EXPECT_EQ(rows[row]["best_stat"], *truth) << row;
+        } else if (blank_rows_read_empty) {
+            EXPECT_EQ(rows[row]["state"], "empty") << row;
+        }
+    }
+}
+
 struct GameDesktop {
     platform::fake::FakeDesktop desktop;
     platform::WindowHandle game = 0;
@@ -267,13 +281,7 @@ TEST(PreflightTemplates, AnotherFontEitherReadsRightOrAsksForCalibration) {
                 continue;
             }
             ASSERT_EQ(templates.status, CheckStatus::ok) << templates.reason;
-            const auto& rows = templates.details["rows"];
-            for (std::size_t row = 0; row < 3; ++row) {
-                const auto& truth = frame.selected->stats[row];
-                if (truth) {
-                    EXPECT_EQ(rows[row]["best_stat"], *truth) << row;
-                }
-            }
+            expect_rows_read_as_drawn(templates, frame, /*blank_rows_read_empty=*/false);
         }
     }
     EXPECT_GT(cases, 0);
@@ -499,15 +507,7 @@ TEST(PreflightTemplates, SkinnedGameAsksForCalibrationUntilItsProfileIsActive) {
                     ++calibrations;
                 } else {
                     EXPECT_EQ(templates.status, CheckStatus::ok) << templates.reason;
-                    const auto& rows = templates.details["rows"];
-                    for (std::size_t row = 0; row < 3; ++row) {
-                        const auto& truth = frame.selected->stats[row];
-                        if (truth) {
-                            EXPECT_EQ(rows[row]["best_stat"], *truth) << row;
-                        } else {
-                            EXPECT_EQ(rows[row]["state"], "empty") << row;
-                        }
-                    }
+                    expect_rows_read_as_drawn(templates, frame, /*blank_rows_read_empty=*/true);
                 }
 
                 if (size != core::Size{1920, 1080}) {
