@@ -192,13 +192,20 @@ describe("text contrast on every page", { skip: skip ?? false }, () => {
       await page.keyboard.press("Escape");
 
       // Each page once its data is in.
+      // (A button is disabled, and dimmed, while its data loads: the profile list's import waits for it.)
       for (const [pageName, ready] of [
-        ["log", () => page.getByTestId("log-viewport").getByText(/INFO|DEBUG/).first()],
-        ["settings", () => page.getByTestId("non-five-star")],
-        ["screenshots", () => page.getByTestId("preview").getByText(/\S/).first()],
+        ["log", () => page.getByTestId("log-viewport").getByText(/INFO|DEBUG/).first().waitFor()],
+        [
+          "settings",
+          async () => {
+            await page.getByTestId("non-five-star").waitFor();
+            await page.locator('[data-testid="import"]:not([disabled])').waitFor();
+          },
+        ],
+        ["screenshots", () => page.getByTestId("preview").getByText(/\S/).first().waitFor()],
       ]) {
         await page.goto(`${gemsight.url()}/#/${pageName}`);
-        await ready().waitFor();
+        await ready();
         await check(pageName);
       }
 

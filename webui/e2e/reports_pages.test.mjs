@@ -63,6 +63,8 @@ describe("scan reports: pages and deleting", { skip: skip ?? false }, () => {
       assert.equal(await page.getByTestId("reports-prev").isDisabled(), true);
       await page.getByTestId("reports-next").click();
       await page.getByTestId("reports-page").filter({ hasText: second }).waitFor();
+      // The page's label may change before its list does: the oldest report shows once it has.
+      await list.locator(`[data-name="${nameOf(0)}"]`).waitFor();
       assert.deepEqual(await list.locator("[data-name]").evaluateAll((items) => items.map((item) => item.dataset.name)), [
         nameOf(2),
         nameOf(1),
