@@ -65,6 +65,17 @@ const CalibratedTemplate* find_template(const CalibrationResult& result, const c
     return nullptr;
 }
 
+// The stat names' templates, groups and unseen stats into the result, in place of any it held.
+void take_stat_names(CalibrationResult& result, StatNameCalibration stats) {
+    std::erase_if(result.templates,
+                  [](const CalibratedTemplate& calibrated) { return calibrated.source == "stat_names"; });
+    for (CalibratedTemplate& calibrated : stats.templates) {
+        result.templates.push_back(std::move(calibrated));
+    }
+    result.groups = std::move(stats.groups);
+    result.not_seen_yet = std::move(stats.not_seen_yet);
+}
+
 } // namespace
 
 CalibrationEngine::CalibrationEngine(scanner::ScannerContext ctx,
@@ -274,11 +285,7 @@ bool CalibrationEngine::walk_stat_names(core::StopEvent& stop_event, Calibration
         looks_ = grouper.groups();
         look_labels_ = std::move(labels);
     }
-    for (CalibratedTemplate& calibrated : stats.templates) {
-        result.templates.push_back(std::move(calibrated));
-    }
-    result.groups = std::move(stats.groups);
-    result.not_seen_yet = std::move(stats.not_seen_yet);
+    take_stat_names(result, std::move(stats));
     for (const StatGroupResult& group : result.groups) {
         if (group.stat_name) {
             log.info("属性“{}”：{} 个截图，置信度 {:.2f}，{}", *group.stat_name, group.crops,
@@ -344,13 +351,7 @@ CalibrationEngine::Relabelled CalibrationEngine::relabel(const std::vector<Corre
         calibrate_stat_names(looks, labels, labeller_ != nullptr, *ctx_.static_game_data,
                              *ctx_.attr_recognizer, scratch_dir / "check");
     CalibrationResult& result = out.result;
-    std::erase_if(result.templates,
-                  [](const CalibratedTemplate& calibrated) { return calibrated.source == "stat_names"; });
-    for (CalibratedTemplate& calibrated : stats.templates) {
-        result.templates.push_back(std::move(calibrated));
-    }
-    result.groups = std::move(stats.groups);
-    result.not_seen_yet = std::move(stats.not_seen_yet);
+    take_stat_names(result, std::move(stats));
     const auto failing =
         std::count_if(result.groups.begin(), result.groups.end(), [](const StatGroupResult& group) {
             return group.stat_id.has_value() && !group.verified;

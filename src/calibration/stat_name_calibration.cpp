@@ -45,15 +45,15 @@ double score(const cv::Mat& crop, const cv::Mat& templ) {
 // Another stat's score on a crop as recognition weighs it: a match that leaves text of the row
 // unmatched past its end (a shorter name that begins the row's name, 回响 in 回响·二重) is no
 // candidate for that row, so it is no rival either.
-double rival_score(const cv::Mat& crop, const cv::Mat& templ,
-                   const std::optional<recognition::InkExtentRule>& whole_text) {
+// `whole_text` is null where the rule does not apply to the crop; `background` is then unused.
+double rival_score(const cv::Mat& crop, const cv::Mat& templ, const recognition::InkExtentRule* whole_text,
+                   int background) {
     if (templ.empty() || templ.rows > crop.rows || templ.cols > crop.cols) {
         return 0.0;
     }
     const recognition::MatchPeak peak = recognition::best_match_plain(crop, templ);
-    if (whole_text && crop.type() == CV_8UC1 &&
-        recognition::ink_right_of(crop, recognition::text_background(crop), peak.location.x + templ.cols,
-                                  *whole_text)) {
+    if (whole_text != nullptr &&
+        recognition::ink_right_of(crop, background, peak.location.x + templ.cols, *whole_text)) {
         return 0.0;
     }
     return peak.score;
@@ -214,11 +214,14 @@ StatNameCalibration calibrate_stat_names(const std::vector<CropGroup>& groups,
         result.min_margin = std::numeric_limits<double>::infinity();
         for (const cv::Mat& crop : stat.crops) {
             const double own_score = score(crop, own->second);
+            // The whole-text rule and the crop's background, once for all its rivals.
+            const auto& rule = recognizer->profile().whole_text;
+            const recognition::InkExtentRule* whole_text = rule && crop.type() == CV_8UC1 ? &*rule : nullptr;
+            const int background = whole_text != nullptr ? recognition::text_background(crop) : 0;
             double best_other = 0.0;
             for (const auto& [other_id, other] : in_use) {
                 if (other_id != stat.stat_id) {
-                    best_other =
-                        std::max(best_other, rival_score(crop, other, recognizer->profile().whole_text));
+                    best_other = std::max(best_other, rival_score(crop, other, whole_text, background));
                 }
             }
             result.min_own_score = std::min(result.min_own_score, own_score);
